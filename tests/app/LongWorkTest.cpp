@@ -1,0 +1,163 @@
+// Long commands run while the window answers: progress after half a second, cancel, and
+// what a cancel leaves behind (the library as it was, the exported files complete).
+
+#include "app/LongWork.h"
+#include "AppTest.h"
+#include "WindowTestSupport.h"
+#include "app/FileList.h"
+#include "app/IconThumbnail.h"
+#include "app/Panels.h"
+#include "icons/MultiIcon.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QtTest>
+#include <thread>
+
+class LongWorkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ClearStoredSettings(); }
+
+    void progressShowsAfterHalfASecond() {
+        for (const auto& [elapsed, shows] :
+             {std::pair{0LL, false}, {499LL, false}, {500LL, true}, {60000LL, true}})
+            QCOMPARE(ProgressShows(elapsed), shows);
+        for (const auto& [done, total, permille] :
+             {std::tuple{size_t(0), size_t(0), 0},
+              {size_t(5), size_t(0), 0},
+              {size_t(1), size_t(3), 333},
+              {size_t(3), size_t(3), 1000},
+              {size_t(9), size_t(3), 1000},
+              {size_t(5'000'000'000), size_t(10'000'000'000), 500}})
+            QCOMPARE(ProgressPermille(done, total), permille);
+    }
+
+    // The work waits for the cancel, which the test gives through the dialog's button
+    // once the dialog shows "2 / 10"; the window repaints meanwhile.
+    void dialogShowsDoneOfTotalAndCancels() {
+        QWidget window;
+        window.show();
+        TLongWork work(&window);
+        QString shownText;
+        QTimer press;
+        press.setInterval(20);
+        connect(&press, &QTimer::timeout, [&] {
+            auto* dialog = window.findChild<QProgressDialog*>("WorkProgress");
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            shownText = dialog->labelText();
+            if (shownText.startsWith("2 / 10"))
+                dialog->cancel();
+        });
+        press.start();
+        QElapsedTimer clock;
+        clock.start();
+        const bool finished = work.Run("work", [](TWorkProgress& progress) {
+            progress.SetTotal(10);
+            progress.Step(2, "/some/file.dll");
+            for (int i = 0; i < 2000; ++i) { // 10 s at most
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                progress.Step(2);
+            }
+        });
+        QVERIFY(!finished);
+        QVERIFY(clock.elapsed() >= ProgressDelayMs);
+        QCOMPARE(shownText, QString("2 / 10\n/some/file.dll"));
+        QVERIFY(window.findChild<QProgressDialog*>("WorkProgress") == nullptr);
+    }
+
+    void errorOfTheWorkIsRaisedAgainAndQuickWorkShowsNothing() {
+        QWidget window;
+        TLongWork work(&window);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, work.Run("work", [](TWorkProgress&) {
+            throw std::runtime_error("broken");
+        }));
+        int ran = 0;
+        QVERIFY(work.Run("work", [&](TWorkProgress&) { ++ran; }));
+        QCOMPARE(ran, 1);
+        QVERIFY(window.findChild<QProgressDialog*>() == nullptr);
+    }
+
+    void cancelledLibraryBuildLeavesTheLibraryAsItWas() {
+        IconFolder folder;
+        Twnd_pictavo_Main window;
+        FakeDialogs* dialogs = UseFakeDialogs(window);
+        window.ShellTreeFolderSelected(folder.Path());
+        QTemporaryDir target;
+        dialogs->SaveAnswer = target.filePath("lib.icl");
+        window.cmICLFromList(window.All4);
+        const QByteArray before = Bytes(dialogs->SaveAnswer);
+        QVERIFY(!before.isEmpty());
+        for (const bool rebuild : {false, true}) {
+            dialogs->YesAnswer = rebuild;
+            CancelAfter(window, 3);
+            window.cmICLFromList(window.All4);
+            QCOMPARE(Bytes(dialogs->SaveAnswer), before);
+            window.cmView(window.All2);
+            CancelAfter(window, 2);
+            window.cmICLFromView(window.All1);
+            QCOMPARE(Bytes(dialogs->SaveAnswer), before);
+        }
+    }
+
+    void cancelledExportKeepsTheFilesWrittenWhole() {
+        IconFolder folder;
+        Twnd_pictavo_Main window;
+        FakeDialogs* dialogs = UseFakeDialogs(window);
+        window.ShellTreeFolderSelected(folder.Path());
+        window.cmView(window.All2); // 7 tiles
+        QTemporaryDir target;
+        dialogs->FolderAnswer = target.path();
+        CancelAfter(window, 3);
+        window.cmSaveIcon(window.All3);
+        const QStringList written = QDir(target.path()).entryList(QDir::Files);
+        QCOMPARE(written.size(), 3);
+        for (const QString& name : written) {
+            pictavo::TMultiIcon icon;
+            icon.LoadFromFile(target.filePath(name).toStdString());
+            QVERIFY(icon.IconCount() > 0);
+        }
+    }
+
+    // With the filter, a cancel shows the icons of the files gone through whole.
+    void cancelledViewShowsTheFilesGoneThrough() {
+        IconFolder folder;
+        Twnd_pictavo_Main window;
+        UseFakeDialogs(window);
+        window.ShellTreeFolderSelected(folder.Path());
+        window.cbx32->setChecked(true);
+        const pictavo::TFileEntry first = window.FileList->Model().Entry(0);
+        window.LongWork->OnStart = [&](TWorkProgress& progress) {
+            progress.OnStep = [&](TWorkProgress& p) {
+                if (p.Done() > static_cast<size_t>(first.IconCount))
+                    p.Cancel();
+            };
+        };
+        window.cmView(window.All2);
+        QCOMPARE(window.IconListHeader->Text(),
+                 QString("1 文件 - %1 图标").arg(window.ThumbCount()));
+        for (int i = 0; i < window.ThumbCount(); ++i)
+            QCOMPARE(window.Thumb(i)->ModuleName(), first.FileName);
+        QCOMPARE(window.FSelectedThumb, -1);
+    }
+
+private:
+    static QByteArray Bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The next long command is cancelled once `steps` of its steps were reported.
+    static void CancelAfter(Twnd_pictavo_Main& window, int steps) {
+        window.LongWork->OnStart = [steps](TWorkProgress& progress) {
+            progress.OnStep = [steps, seen = 0](TWorkProgress& p) mutable {
+                if (++seen > steps)
+                    p.Cancel();
+            };
+        };
+    }
+};
+PICTAVO_APP_TEST(LongWorkTest)
+
+#include "LongWorkTest.moc"
