@@ -30,10 +30,6 @@ bool HasPixels(const TMultiIconImage& image) {
     return image.IsPng ? image.Png && !image.Png->Empty() : image.ColorBitmap && image.MaskBitmap;
 }
 
-bool IsAsciiLetterOrDigit(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool Covers(const ThemeImageShape& image, int size) {
     return image.Width >= size && image.Height >= size;
 }
@@ -144,29 +140,6 @@ std::vector<ThemeImageShape> ThemeImageShapes(const TMultiIcon& icon) {
         shapes.push_back(shape);
     }
     return shapes;
-}
-
-std::string ThemeIconName(const std::string& fileName) {
-    std::string name;
-    for (unsigned char c : ExportBaseName(fileName)) {
-        if (c >= 0x80 && c < 0xC0)
-            continue; // the rest of a character already replaced by its first byte
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        const bool kept = IsAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '-';
-        name.push_back(kept ? static_cast<char>(c) : '-');
-    }
-    // A name of dots alone would be no file name of its own.
-    return IsThemeIconName(name) ? name : "icon";
-}
-
-bool IsThemeIconName(const std::string& name) {
-    if (name.find_first_not_of('.') == std::string::npos)
-        return false; // empty, ".", ".." ...
-    for (unsigned char c : name)
-        if (!IsAsciiLetterOrDigit(c) && c != '.' && c != '_' && c != '-')
-            return false;
-    return true;
 }
 
 std::string UserIconThemeFolder() {

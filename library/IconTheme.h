@@ -3,6 +3,8 @@
 // standard size, THEME/hicolor/SxS/apps/NAME.png, up to the size of the icon's largest
 // image, so that a desktop entry's Icon=NAME finds a sharp picture at every size.
 
+#include "library/IconName.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,14 +39,6 @@ struct ThemeImageChoice {
 // the smallest standard size.
 std::vector<ThemeImageChoice> ChooseThemeImages(const std::vector<ThemeImageShape>& images);
 std::vector<ThemeImageShape> ThemeImageShapes(const TMultiIcon& icon);
-
-// The icon name for a file: its base name (ExportBaseName) in lower case, every
-// character outside a-z 0-9 . _ - replaced by '-' ("My Game.exe" -> "my-game").
-std::string ThemeIconName(const std::string& fileName);
-// Whether a name may be given as an icon name: not empty, not only dots, and only
-// letters, digits, '.', '_' and '-' (so it is one file name and the same on every
-// desktop).
-bool IsThemeIconName(const std::string& name);
 
 // The user's own icon themes, where the desktop looks first: $XDG_DATA_HOME/icons, by
 // default ~/.local/share/icons.

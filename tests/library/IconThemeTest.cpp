@@ -85,24 +85,7 @@ TEST(ThemeImageShapes, CursorImagesAndPngImagesByTheirPicture) {
     EXPECT_EQ(Describe(ChooseThemeImages(shapes)), "16=0 22~2 24~2 32=2 48=1");
 }
 
-TEST(ThemeIconName, BaseNameInLowerCaseWithOtherCharactersAsDashes) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/games/My Game.exe", "my-game"},
-        {"Setup_v1.2.EXE", "setup_v1.2"},
-        {"C++ (x64)+.dll", "c----x64--"},
-        {"/opt/游戏.exe", "--"}, // one dash per character, not per byte
-        {"Ärger-Spiel.exe", "-rger-spiel"},
-        {"noextension", "noextension"},
-        {"...exe", "icon"}, // dots alone would be no name of its own
-    };
-    for (const auto& [file, name] : cases) {
-        EXPECT_EQ(ThemeIconName(file), name) << file;
-        EXPECT_TRUE(IsThemeIconName(ThemeIconName(file))) << file;
-    }
-    for (const std::string bad : {"", ".", "..", "a/b", "a b", "ä", "a\n"})
-        EXPECT_FALSE(IsThemeIconName(bad)) << bad;
-    for (const std::string good : {"org.example.MyGame", "wine-notepad_1", ".hidden"})
-        EXPECT_TRUE(IsThemeIconName(good)) << good;
+TEST(ThemeIconPath, SizeFolderAndAppsFolderUnderHicolor) {
     EXPECT_EQ(ThemeIconPath("/t/", 48, "app"), "/t/hicolor/48x48/apps/app.png");
     EXPECT_EQ(ThemeIconPath("icons", 16, "app"), "icons/hicolor/16x16/apps/app.png");
 }
