@@ -5,6 +5,7 @@
 #include "cursors/CursorRoles.h"
 #include "cursors/WindowsText.h"
 #include "util/Exceptions.h"
+#include "util/Messages.h"
 #include "util/Stream.h"
 
 #include <algorithm>
@@ -185,7 +186,8 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder) {
             files.emplace(Lower(entry.path().filename().string()), entry.path().string());
     }
     if (error)
-        throw Exception("Cannot read the folder " + folder + ": " + error.message());
+        throw Exception(
+            Format(_("无法读取文件夹 %s：%s"), folder.c_str(), error.message().c_str()));
     return files;
 }
 
@@ -233,7 +235,7 @@ std::vector<std::string> InfFields(const std::string& line) {
 TCursorScheme ReadSchemeFromInf(const std::string& infFile) {
     FileStream file(infFile, FileMode::OpenRead);
     if (file.Size() > MaxInfFile)
-        throw Exception(infFile + ": too large for a cursor pack's .inf file");
+        throw Exception(Format(_("%s：文件太大，不是光标包的 .inf 文件"), infFile.c_str()));
     std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
     file.ReadBuffer(bytes.data(), bytes.size());
     const InfFile inf = ParseInf(FileTextAsUtf8(bytes));
@@ -271,7 +273,7 @@ TCursorScheme ReadSchemeFromInf(const std::string& infFile) {
             scheme.RoleFiles[r] = found->second;
     }
     if (scheme.RoleCount() == 0 && scheme.Missing.empty())
-        throw Exception(infFile + ": names no cursor of a scheme");
+        throw Exception(Format(_("%s：未列出光标方案的任何光标"), infFile.c_str()));
     return scheme;
 }
 
@@ -304,7 +306,7 @@ TCursorScheme ReadSchemeFromFolder(const std::string& folder) {
             scheme.RoleFiles[static_cast<size_t>(*role)] = path;
     }
     if (scheme.RoleCount() == 0)
-        throw Exception(folder + ": no .cur or .ani file is named after a cursor role");
+        throw Exception(Format(_("%s：没有以光标角色命名的 .cur 或 .ani 文件"), folder.c_str()));
     return scheme;
 }
 

@@ -6,6 +6,7 @@
 #include "cursors/XcursorImages.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
+#include "util/Messages.h"
 #include "util/TempFileCleanup.h"
 
 #include <cerrno>
@@ -32,8 +33,8 @@ public:
     explicit TThemeWorkFolder(const std::string& parent) {
         std::string pattern = parent + "/.pictavo-theme-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
-            throw EFCreateError("Cannot create a folder in " + parent + ": " +
-                                std::strerror(errno));
+            throw EFCreateError(
+                Format(_("无法在 %s 中创建文件夹：%s"), parent.c_str(), std::strerror(errno)));
         FPath = pattern;
         FRegistration.emplace(FPath, TTempKind::Tree);
         ::chmod(FPath.c_str(), 0755);
@@ -78,7 +79,7 @@ void WriteRole(const TCursorRole& role, const std::string& file, const std::stri
             fs::create_symlink(role.ThemeName, cursorsFolder + "/" + alias);
     } catch (const std::exception& error) {
         throw Exception(
-            Format("Cursor %s (%s): %s", role.RegistryName, file.c_str(), error.what()));
+            Format(_("光标 %s（%s）：%s"), role.RegistryName, file.c_str(), error.what()));
     }
 }
 
@@ -90,14 +91,14 @@ void PutThemeInPlace(TThemeWorkFolder& work, const std::string& target) {
     if (!exists) {
         if (::renameat2(AT_FDCWD, work.Path().c_str(), AT_FDCWD, target.c_str(),
                         RENAME_NOREPLACE) != 0)
-            throw EFCreateError("Cannot create " + target + ": " + std::strerror(errno));
+            throw EFCreateError(Format(_("无法创建 %s：%s"), target.c_str(), std::strerror(errno)));
         work.Release();
         return;
     }
     if (!IsCursorThemeFolder(target))
-        throw EFCreateError(target + " exists and is not a cursor theme; it is left as it is");
+        throw EFCreateError(Format(_("%s 已存在，但不是光标主题；它保持原样"), target.c_str()));
     if (::renameat2(AT_FDCWD, work.Path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
-        throw EFCreateError("Cannot replace " + target + ": " + std::strerror(errno));
+        throw EFCreateError(Format(_("无法替换 %s：%s"), target.c_str(), std::strerror(errno)));
     // The work folder's name now holds the earlier theme; the destructor removes it.
 }
 
@@ -150,14 +151,15 @@ bool IsValidThemeName(const std::string& name) {
 
 std::string WriteCursorTheme(const TCursorScheme& scheme, const TCursorThemeRequest& request) {
     if (!IsValidThemeName(request.Name))
-        throw Exception("Invalid theme name: " + request.Name);
+        throw Exception(Format(_("无效的主题名称：%s"), request.Name.c_str()));
     if (!scheme.Missing.empty())
-        throw Exception("Cursor " + scheme.Missing.front() + " is not in the pack's folder");
+        throw Exception(Format(_("光标 %s 不在光标包的文件夹中"), scheme.Missing.front().c_str()));
     const std::string folder = request.Folder.empty() ? "." : request.Folder;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        throw EFCreateError("Cannot create the folder " + folder + ": " + error.message());
+        throw EFCreateError(
+            Format(_("无法创建文件夹 %s：%s"), folder.c_str(), error.message().c_str()));
 
     TThemeWorkFolder work(folder);
     const std::string cursorsFolder = work.Path() + "/cursors";
@@ -173,6 +175,9 @@ std::string WriteCursorTheme(const TCursorScheme& scheme, const TCursorThemeRequ
         WriteRole(roles[r], scheme.RoleFiles[r], cursorsFolder, request.Sizes);
         ++done;
     }
+    // The last moment to stop: after it the theme goes into place.
+    if (request.OnCursor)
+        request.OnCursor(done, total, std::string());
     const std::string index = IndexTheme(request.Name, scheme.Name);
     WriteFileAtomically(work.Path() + "/index.theme",
                         std::vector<uint8_t>(index.begin(), index.end()));

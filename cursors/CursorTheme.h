@@ -21,8 +21,9 @@ struct TCursorThemeRequest {
     std::string Folder; // DIR: the theme goes to DIR/NAME
     std::string Name;
     std::vector<int> Sizes = DefaultThemeSizes();
-    // Called before each cursor with the cursors done, their number and the next file; an
-    // exception it raises (a cancel) ends the writing with nothing of the theme left.
+    // Called before each cursor with the cursors done, their number and the next file, and
+    // once more with all done and no file before the theme goes into place; an exception
+    // it raises (a cancel) ends the writing with nothing of the theme left.
     std::function<void(size_t done, size_t total, const std::string& file)> OnCursor;
 };
 
