@@ -104,13 +104,21 @@ void Twnd_pictavo_Main::SaveCursorTheme() {
     if (source.isEmpty())
         return;
     const QString title = tr("保存为 Linux 光标主题");
-    // A folder without cursors says so before any question.
-    const pictavo::TCursorScheme scheme = pictavo::ReadCursorScheme(source.toStdString());
+    // Whatever stops the command before the theme is written says so: the status line
+    // must not go on naming an earlier theme as the one just saved.
+    const auto cancelled = [this] { ShowStatus(tr("已取消：光标主题未写入。")); };
+    // A folder without cursors says so before any question. Even the reading of the
+    // pack (a folder on a slow disk) leaves the window answering.
+    pictavo::TCursorScheme scheme;
+    if (!LongWork->Run(title, [&](TWorkProgress&) {
+            scheme = pictavo::ReadCursorScheme(source.toStdString());
+        }))
+        return cancelled();
     const std::optional<QString> answer = FDialogs->TextInput(
         title, tr("光标主题名称（桌面设置中显示的名称）："),
         QString::fromStdString(pictavo::ThemeNameOfSource(source.toStdString())));
     if (!answer)
-        return;
+        return cancelled();
     const std::string name = answer->trimmed().toStdString();
     if (!pictavo::IsValidThemeName(name)) {
         FDialogs->ShowError(tr("主题名称不能为空，也不能含有“/”。"));
@@ -131,7 +139,7 @@ void Twnd_pictavo_Main::SaveCursorTheme() {
         if (!ConfirmDlg(*FDialogs,
                         tr("已有光标主题“%1”。要替换它吗？").arg(QString::fromStdString(name)),
                         title))
-            return;
+            return cancelled();
     }
     std::string written;
     const bool finished = LongWork->Run(title, [&](TWorkProgress& progress) {
@@ -141,10 +149,8 @@ void Twnd_pictavo_Main::SaveCursorTheme() {
         };
         written = pictavo::WriteCursorTheme(scheme, request);
     });
-    if (!finished) {
-        ShowStatus(tr("已取消：光标主题未写入。"));
-        return;
-    }
+    if (!finished)
+        return cancelled();
     const QString leftOut = LeftOutFiles(scheme);
     ShowStatus(leftOut.isEmpty()
                    ? tr("光标主题“%1”已保存到 %2（%n 个光标），可在桌面设置中选用。", nullptr,

@@ -17,7 +17,11 @@ TFileList::TFileList(QWidget* parent) : QTreeView(parent), FModel(this) {
     QHeaderView* head = header();
     head->setSectionsMovable(true);
     head->setSectionsClickable(true);
-    head->setSortIndicatorShown(false);
+    // The mark shows the order the rows are in, from the start (by name).
+    head->setSortIndicatorShown(true);
+    head->setSortIndicator(FModel.SortColumn(), FModel.SortDirection());
+    connect(&FModel, &QAbstractItemModel::layoutChanged, this,
+            [this] { header()->setSortIndicator(FModel.SortColumn(), FModel.SortDirection()); });
     head->setStretchLastSection(true);
     head->setFixedHeight(17 + 4);
     const int widths[TFileListModel::ColumnCount] = {200, 75, 120, 75, 71};

@@ -66,6 +66,34 @@ int FileListCompareNodes(const TFileEntry& a, const TFileEntry& b, int column) {
     return CompareVariants(FileListSortKey(a, column), FileListSortKey(b, column));
 }
 
+namespace {
+
+bool SortsBefore(const TFileEntry& a, const TFileEntry& b, int column, Qt::SortOrder order) {
+    const int result = FileListCompareNodes(a, b, column);
+    return order == Qt::AscendingOrder ? result < 0 : result > 0;
+}
+
+} // namespace
+
+std::vector<size_t> FileListSortOrder(const std::vector<TFileEntry>& rows, int column,
+                                      Qt::SortOrder order) {
+    std::vector<size_t> positions(rows.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    std::stable_sort(positions.begin(), positions.end(), [&](size_t a, size_t b) {
+        return SortsBefore(rows[a], rows[b], column, order);
+    });
+    return positions;
+}
+
+size_t FileListInsertPosition(const std::vector<TFileEntry>& rows, const TFileEntry& entry,
+                              int column, Qt::SortOrder order) {
+    const auto place = std::upper_bound(
+        rows.begin(), rows.end(), entry,
+        [&](const TFileEntry& a, const TFileEntry& b) { return SortsBefore(a, b, column, order); });
+    return static_cast<size_t>(place - rows.begin());
+}
+
 int FileListIncrementalSearch(const std::string& searchText, const TFileEntry& entry) {
     const std::string name = ExtractFileName(entry.FileName);
     const size_t n = std::min(searchText.size(), name.size());
@@ -115,22 +143,13 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-bool TFileListModel::Before(const TFileEntry& a, const TFileEntry& b) const {
-    const int result = FileListCompareNodes(a, b, FSortColumn);
-    return FSortOrder == Qt::AscendingOrder ? result < 0 : result > 0;
-}
-
 void TFileListModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     // Sort positions rather than records, so persistent indexes can follow their rows.
-    std::vector<size_t> positions(FRows.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        positions[i] = i;
+    const std::vector<size_t> positions = FileListSortOrder(FRows, column, order);
     FSortColumn = column;
     FSortOrder = order;
-    std::stable_sort(positions.begin(), positions.end(),
-                     [this](size_t a, size_t b) { return Before(FRows[a], FRows[b]); });
     std::vector<TFileEntry> sorted;
     sorted.reserve(FRows.size());
     std::vector<int> newRow(FRows.size());
@@ -147,14 +166,7 @@ void TFileListModel::sort(int column, Qt::SortOrder order) {
 }
 
 int TFileListModel::AddEntry(TFileEntry entry) {
-    size_t row = FRows.size();
-    if (FSortColumn >= 0)
-        row =
-            static_cast<size_t>(std::upper_bound(FRows.begin(), FRows.end(), entry,
-                                                 [this](const TFileEntry& a, const TFileEntry& b) {
-                                                     return Before(a, b);
-                                                 }) -
-                                FRows.begin());
+    const size_t row = FileListInsertPosition(FRows, entry, FSortColumn, FSortOrder);
     beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
     FRows.insert(FRows.begin() + static_cast<std::ptrdiff_t>(row), std::move(entry));
     endInsertRows();

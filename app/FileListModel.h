@@ -17,6 +17,12 @@ QString FileListGetText(const pictavo::TFileEntry& entry, int column);
 pictavo::Variant FileListSortKey(const pictavo::TFileEntry& entry, int column);
 // CompareVariants of the two records' keys: negative, zero or positive.
 int FileListCompareNodes(const pictavo::TFileEntry& a, const pictavo::TFileEntry& b, int column);
+// The rows' order under a sort: positions into `rows`, equal rows in the order they have.
+std::vector<size_t> FileListSortOrder(const std::vector<pictavo::TFileEntry>& rows, int column,
+                                      Qt::SortOrder order);
+// Where a new row goes among rows in that order: after the rows equal to it.
+size_t FileListInsertPosition(const std::vector<pictavo::TFileEntry>& rows,
+                              const pictavo::TFileEntry& entry, int column, Qt::SortOrder order);
 // The type-ahead comparison: the first n bytes of the typed text (UTF-8) and of the
 // file-name part, n the shorter length, with only a-z folded to upper case; the
 // difference of the first differing bytes, 0 when they agree.
@@ -42,21 +48,20 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     const pictavo::TFileEntry& Entry(int row) const { return FRows[static_cast<size_t>(row)]; }
-    // Adds a row: at the end, or, once the list is sorted, at its place in the order.
+    // Adds a row at its place in the order.
     int AddEntry(pictavo::TFileEntry entry);
     // A row's file changed: the row shows its new entry where it stands.
     void ReplaceEntry(int row, pictavo::TFileEntry entry);
     void RemoveEntry(int row);
     void Clear();
 
-    // -1 before the first header click.
+    // The rows are always in this order (by name until a header is clicked), so the
+    // header's sort mark is always true.
     int SortColumn() const { return FSortColumn; }
     Qt::SortOrder SortDirection() const { return FSortOrder; }
 
 private:
-    bool Before(const pictavo::TFileEntry& a, const pictavo::TFileEntry& b) const;
-
     std::vector<pictavo::TFileEntry> FRows;
-    int FSortColumn = -1;
+    int FSortColumn = 0;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

@@ -45,6 +45,8 @@ public:
     int WidestCaptionWidth() const;
     // The tile the keyboard focus is on gets the focus frame; it is scrolled into sight.
     void FocusTile(int position);
+    // The tile the keyboard is on; -1 when none.
+    int FocusedTile() const { return FFocus; }
     int HoverTile() const { return FHover; }
 
     // Icons waiting to be rendered, and the cache of painted ones.

@@ -2,11 +2,13 @@
 
 #include "app/FileList.h"
 #include "app/FocusFrame.h"
+#include "app/FolderIcons.h"
 #include "app/WindowRules.h"
 #include "app/IconBox.h"
 #include "app/IconGrid.h"
 #include "app/LongWork.h"
 #include "app/Panels.h"
+#include "app/StatusText.h"
 #include "app/TileRules.h"
 #include "library/PrivateTempFolder.h"
 #include "peres/VersionInfo.h"
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 using namespace pictavo;
@@ -47,6 +50,9 @@ QFont LeftPanelFont() {
     font.setPixelSize(12);
     return font;
 }
+
+// What a window manager's title bar and borders take at most around the window.
+const QSize WindowFrameAllowance(8, 40);
 
 QAction* AddTagged(QMenu* menu, const char* name, const QString& caption, int tag) {
     QAction* action = menu->addAction(caption);
@@ -84,13 +90,11 @@ Twnd_pictavo_Main::Twnd_pictavo_Main(QWidget* parent)
 
     sb = new QStatusBar(this);
     sb->setObjectName("sb");
-    sbPanel0 = new QLabel(sb);
+    sbPanel0 = new TStatusText(sb);
     sbPanel0->setObjectName("sbPanel0");
     // The panel is at least 100 pixels wide and takes the bar's width, so that the
     // file being examined stays readable.
     sbPanel0->setMinimumWidth(100);
-    // A new text must not lay out the window again: a scan sets one per file.
-    sbPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     sb->addWidget(sbPanel0, 1);
     setStatusBar(sb);
 
@@ -109,10 +113,15 @@ Twnd_pictavo_Main::Twnd_pictavo_Main(QWidget* parent)
     QSize size(771, 653 + menuBar()->sizeHint().height() +
                         findChild<QToolBar*>("ToolBar")->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // A small or scaled screen would cut the window off; it keeps to what is free.
-        size = size.boundedTo(screen->availableGeometry().size());
+        // A small or scaled screen would cut the window off; it keeps to what is free,
+        // its title bar and frame included (a 1024 x 600 netbook shows the status bar).
+        size = size.boundedTo(screen->availableGeometry().size() - WindowFrameAllowance);
         resize(size);
-        move(screen->availableGeometry().center() - rect().center());
+        // move() places the frame: centred with the room its title bar takes.
+        const QRect free = screen->availableGeometry();
+        const QSize frame = size + WindowFrameAllowance;
+        move(free.left() + std::max(0, (free.width() - frame.width()) / 2),
+             free.top() + std::max(0, (free.height() - frame.height()) / 2));
     } else {
         resize(size);
     }
@@ -199,6 +208,7 @@ QWidget* Twnd_pictavo_Main::BuildLeftPanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     ShellModel = new QFileSystemModel(LeftPanel);
+    ShellModel->setIconProvider(&TFolderIcons::Shared());
     ShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     ShellModel->setRootPath("/");
     ShellTree = new QTreeView(LeftPanel);
@@ -210,8 +220,16 @@ QWidget* Twnd_pictavo_Main::BuildLeftPanel() {
         ShellTree->hideColumn(column);
     ShellTree->setRootIndex(ShellModel->index("/").parent());
     layout->addWidget(ShellTree, 1);
-    layout->addWidget(BuildDisplayOptions());
-    layout->addWidget(BuildSearchOptions());
+    auto* options = new QWidget;
+    options->setObjectName("LeftOptions");
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    optionsLayout->setSpacing(0);
+    optionsLayout->addWidget(BuildDisplayOptions());
+    optionsLayout->addWidget(BuildSearchOptions());
+    auto* scroll = new TPanelScroll(options, LeftPanel);
+    scroll->setObjectName("LeftOptionsScroll");
+    layout->addWidget(scroll);
     return LeftPanel;
 }
 
@@ -561,7 +579,7 @@ bool Twnd_pictavo_Main::IconBoxPopupOpens() const {
 }
 
 void Twnd_pictavo_Main::ShowStatus(const QString& text) {
-    sbPanel0->setText(text);
+    sbPanel0->SetText(text);
 }
 
 void Twnd_pictavo_Main::showEvent(QShowEvent* event) {
@@ -617,11 +635,8 @@ void Twnd_pictavo_Main::FormStorageAfterRestorePlacement() {
         ShowErrorOnceShown(QString("%1: folder not found").arg(missing));
     } else if (ShellTreeStartInFolder.isEmpty() && ShellTreeSelectedFolder().isEmpty() &&
                FileList->Model().rowCount() == 0 && ShellTreeNavigate(QDir::homePath())) {
-        // The first start opens where the user's files are, the list sorted by name.
+        // The first start opens where the user's files are.
         ShellTree->expand(ShellTree->currentIndex());
-        FileList->Model().sort(0, Qt::AscendingOrder);
-        FileList->header()->setSortIndicatorShown(true);
-        FileList->header()->setSortIndicator(0, Qt::AscendingOrder);
     }
     de->SetText(de->Text());
     deChange();

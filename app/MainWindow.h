@@ -35,6 +35,7 @@ class QSplitter;
 class QStatusBar;
 class QTreeView;
 class TColorCombo;
+class TStatusText;
 class TWorkProgress;
 class TDirectoryEdit;
 class TExpandPanel;
@@ -253,7 +254,7 @@ private:
     TGradientHeader* IconBoxHeader;
     TIconBox* IconBox;
     QStatusBar* sb;
-    QLabel* sbPanel0;
+    TStatusText* sbPanel0;
     pictavo::TFindFile FindFile;
     // Runs the long commands' work while the window answers.
     TLongWork* LongWork;

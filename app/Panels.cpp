@@ -1,5 +1,8 @@
 #include "app/Panels.h"
 
+#include <QEvent>
+#include <QScrollBar>
+
 #include "app/NamedColors.h"
 #include "app/QtColor.h"
 
@@ -66,6 +69,27 @@ void TExpandPanel::SetExpanded(bool value) {
     FContent->setVisible(value);
     FCaption->setArrowType(value ? Qt::DownArrow : Qt::RightArrow);
     setFixedHeight(value ? FExpandedHeight : FCaption->height());
+}
+
+TPanelScroll::TPanelScroll(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(content);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // A panel opened or closed changes what the area wants.
+    content->installEventFilter(this);
+}
+
+QSize TPanelScroll::sizeHint() const {
+    const QSize content = widget() != nullptr ? widget()->sizeHint() : QSize();
+    return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
+}
+
+bool TPanelScroll::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 namespace {

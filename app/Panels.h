@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -42,6 +43,19 @@ private:
     QWidget* FContent;
     int FExpandedHeight;
     bool FExpanded = true;
+};
+
+// The left side's option panels in a scroll area: as tall as the panels want where there
+// is room, scrolled on a low screen (1024 x 600) rather than pushing the window's bottom
+// off the screen.
+class TPanelScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TPanelScroll(QWidget* content, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // A colour combo: the standard colours as swatches and the entry "自定义" (custom),

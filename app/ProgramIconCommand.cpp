@@ -7,8 +7,25 @@
 #include "app/MainWindow.h"
 #include "library/ProgramIcon.h"
 #include "peres/PEModule.h"
+#include "peres/PEResourceModule.h"
+#include "util/Exceptions.h"
 
 #include <QFileInfo>
+
+namespace {
+
+// Whether the program is signed; raises `notAProgram` when the file is no Windows program.
+bool ProgramIsSigned(const QString& program, const QString& notAProgram) {
+    pictavo::TPEResourceModule module;
+    try {
+        module.ReadFromFile(program.toStdString());
+    } catch (const pictavo::EPEException&) {
+        throw pictavo::Exception(notAProgram.toStdString());
+    }
+    return module.IsSigned();
+}
+
+} // namespace
 
 void Twnd_pictavo_Main::cmPutIconIntoProgram() {
     Guarded(tr("未能把图标放入程序。"), [this] { PutIconIntoProgram(); });
@@ -23,6 +40,13 @@ void Twnd_pictavo_Main::PutIconIntoProgram() {
         tr("Windows 程序 (*.exe *.dll);;所有文件 (*)"));
     if (program.isEmpty())
         return;
+    // The file is read as the change will read it before any question: a file that is
+    // no program is said at once, and a signed one is asked about first.
+    const bool isSigned =
+        ProgramIsSigned(program, tr("%1 不是 Windows 程序（EXE 或 DLL）。").arg(program));
+    if (isSigned &&
+        !ConfirmDlg(*FDialogs, tr("该程序带有数字签名，修改后签名将失效。\r\n是否去掉签名并放入图标？")))
+        return;
     const QString backup =
         QString::fromStdString(pictavo::BackupFileName(program.toStdString()));
     if (!ConfirmDlg(*FDialogs, tr("是否用这个图标替换 %1 的图标？\r\n原来的程序将保存为 %2。")
@@ -33,16 +57,9 @@ void Twnd_pictavo_Main::PutIconIntoProgram() {
     change.ProgramFileName = program.toStdString();
     change.IconFileName = tile->ModuleName();
     change.IconIndex = tile->IconIndex();
+    change.StripSignature = isSigned;
     pictavo::TProgramIconResult result;
-    try {
-        CursorGuard hourglass;
-        result = pictavo::SetProgramIcon(change);
-    } catch (const pictavo::ESignedImage&) {
-        // A changed program's signature is void: the user decides whether to drop it.
-        const QString question = tr("该程序带有数字签名，修改后签名将失效。\r\n是否去掉签名并放入图标？");
-        if (!ConfirmDlg(*FDialogs, question))
-            return;
-        change.StripSignature = true;
+    {
         CursorGuard hourglass;
         result = pictavo::SetProgramIcon(change);
     }

@@ -467,6 +467,10 @@ Remove the signature and put the icon in?</translation>
         <translation>The icon was not put into the program.</translation>
     </message>
     <message>
+        <source>%1 不是 Windows 程序（EXE 或 DLL）。</source>
+        <translation>%1 is not a Windows program (EXE or DLL).</translation>
+    </message>
+    <message>
         <source>光标主题名称（桌面设置中显示的名称）：</source>
         <translation>Cursor theme name (as the desktop settings list it):</translation>
     </message>

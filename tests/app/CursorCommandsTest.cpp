@@ -213,6 +213,65 @@ private slots:
         fromList->trigger();
         QVERIFY(pictavo::IsCursorThemeFolder(pack.Theme("From Menu").toStdString()));
     }
+
+    // Whatever stops the command says so: the status line never goes on naming the theme
+    // saved before as if it were the one just asked for.
+    void aCancelSaysCancelledWhereverItComes() {
+        PackWindow pack;
+        pack.List();
+        const QString cancelled = "已取消：光标主题未写入。";
+        pack.dialogs->TextAnswer = "First";
+        pack.window.cmSaveCursorTheme();
+        QVERIFY(pack.Status().contains(pack.Theme("First")));
+
+        pack.dialogs->TextAnswer.reset(); // the name is not given
+        pack.window.cmSaveCursorTheme();
+        QCOMPARE(pack.Status(), cancelled);
+
+        pack.dialogs->TextAnswer = "Second";
+        pack.window.cmSaveCursorTheme();
+        QVERIFY(pack.Status().contains(pack.Theme("Second")));
+        pack.dialogs->TextAnswer = "First"; // the earlier theme is not to be replaced
+        pack.window.cmSaveCursorTheme();
+        QCOMPARE(pack.dialogs->Questions.size(), 1);
+        QCOMPARE(pack.Status(), cancelled);
+
+        // A cancel as late as after the last cursor still writes nothing.
+        pack.dialogs->TextAnswer = "Third";
+        pack.window.cmSaveCursorTheme();
+        QVERIFY(pack.Status().contains(pack.Theme("Third")));
+        pack.dialogs->TextAnswer = "Late";
+        Parts(pack.window).LongWork->OnStart = [](TWorkProgress& progress) {
+            progress.OnStep = [](TWorkProgress& p) {
+                if (p.Total() > 0 && p.Done() == p.Total())
+                    p.Cancel();
+            };
+        };
+        pack.window.cmSaveCursorTheme();
+        Parts(pack.window).LongWork->OnStart = nullptr;
+        QCOMPARE(pack.Status(), cancelled);
+        QVERIFY(!QFileInfo::exists(pack.Theme("Late")));
+        QVERIFY(pack.dialogs->Errors.isEmpty());
+    }
+
+    // The reason the user can act on comes in the window's language (Chinese here), after
+    // what did not happen.
+    void theReasonIsInTheWindowsLanguage() {
+        TemporaryDataHome home;
+        QTemporaryDir folder;
+        QFile::copy(QString(PICTAVO_FIXTURES) + "/pe/icons32.dll", folder.filePath("a.dll"));
+        Twnd_pictavo_Main window;
+        FakeDialogs* dialogs = UseFakeDialogs(window);
+        QVERIFY(window.ShellTreeNavigate(folder.path()));
+        dialogs->TextAnswer = "Nothing";
+        FindPart<QAction>(window, "mnSaveCursorTheme")->trigger();
+        QCOMPARE(dialogs->Errors.size(), 1);
+        const QString error = dialogs->Errors[0];
+        QVERIFY2(error.startsWith("未能保存光标主题。"), qPrintable(error));
+        QVERIFY2(error.contains("没有以光标角色命名的 .cur 或 .ani 文件"), qPrintable(error));
+        QVERIFY2(!error.contains("cursor role"), qPrintable(error));
+        QVERIFY(dialogs->TextProposals.isEmpty()); // said before any question
+    }
 };
 PICTAVO_APP_TEST(CursorCommandsTest)
 

@@ -195,7 +195,8 @@ private slots:
         parts.FileList->Model().AddEntry({Path(folder.File("a.dll")), 3, 45000.0, 1});
         parts.FileList->Model().AddEntry({Path(folder.File("c.ico")), 1, 45000.0, 1});
         parts.FileList->Model().AddEntry({Path(folder.File("b.dll")), 2, 45000.0, 1});
-        parts.FileList->selectionModel()->select(parts.FileList->model()->index(1, 0),
+        // The rows are sorted by name: c.ico is the third.
+        parts.FileList->selectionModel()->select(parts.FileList->model()->index(2, 0),
                                                  QItemSelectionModel::Select |
                                                      QItemSelectionModel::Rows);
         QTemporaryDir target;

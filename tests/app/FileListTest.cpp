@@ -8,6 +8,9 @@
 
 #include "app/IconBox.h"
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <algorithm>
 #include <QListWidget>
 #include <QtTest>
 
@@ -102,10 +105,13 @@ private slots:
         const WindowParts parts(window);
         for (const char* path : {"/d/apple.dll", "/d/Shell32.dll", "/d/shell.ico"})
             parts.FileList->Model().AddEntry(Entry(path, 1, 1));
-        QCOMPARE(parts.FileList->IncrementalSearch("SHELL"), 1);
-        QCOMPARE(parts.FileList->currentIndex().row(), 1);
+        // The rows are sorted by name: Shell32.dll comes before shell.ico.
+        const TFileListModel& model = parts.FileList->Model();
+        QCOMPARE(parts.FileList->IncrementalSearch("SHELL"), RowOf(model, "Shell32.dll"));
+        QCOMPARE(parts.FileList->currentIndex().row(), RowOf(model, "Shell32.dll"));
         // A typed text longer than the name matches when the name is its prefix.
-        QCOMPARE(parts.FileList->IncrementalSearch("shell.icons-and-more"), 2);
+        QCOMPARE(parts.FileList->IncrementalSearch("shell.icons-and-more"),
+                 RowOf(model, "shell.ico"));
         QCOMPARE(parts.FileList->IncrementalSearch("zebra"), -1);
         QCOMPARE(FileListIncrementalSearch("b", Entry("/d/a", 1, 1)), 1);
     }
@@ -140,6 +146,73 @@ private slots:
         QCOMPARE(parts.IconBox->count(), 0);
         QCOMPARE(parts.IconBoxHeader->Text(), QString());
         QCOMPARE(window.ThumbCount(), 5);
+    }
+
+    // The order rows take under each column, both ways; equal rows keep their order.
+    void sortOrderAndInsertPositionFollowTheColumn() {
+        const std::vector<TFileEntry> rows = {
+            Entry("/b/mid.dll", 5, 3000, 45001.0), Entry("/a/zeta.ico", 1, 10, 45003.0),
+            Entry("/c/alpha.exe", 5, 900, 45002.0), Entry("/a/beta.dll", 12, 3000, 45000.0)};
+        struct Case {
+            int column;
+            Qt::SortOrder order;
+            std::vector<size_t> positions;
+            size_t newRowAt; // where "/b/new.dll", 5 icons, 2000 bytes, time 45001.5 goes
+        };
+        const Case cases[] = {
+            {0, Qt::AscendingOrder, {2, 3, 0, 1}, 3},  // alpha beta mid | new | zeta
+            {0, Qt::DescendingOrder, {1, 0, 3, 2}, 1}, // zeta | new | mid beta alpha
+            {1, Qt::AscendingOrder, {1, 0, 2, 3}, 3},  // 1 5 5 | 5 | 12: after its equals
+            {1, Qt::DescendingOrder, {3, 0, 2, 1}, 3}, // 12 5 5 | 5 | 1
+            {2, Qt::AscendingOrder, {3, 0, 2, 1}, 2},  // by time
+            {3, Qt::AscendingOrder, {1, 2, 0, 3}, 2},  // by bytes
+            {4, Qt::AscendingOrder, {1, 3, 0, 2}, 3},  // by folder: /a/ /a/ /b/ | /b/ | /c/
+        };
+        const TFileEntry added = Entry("/b/new.dll", 5, 2000, 45001.5);
+        for (const Case& c : cases) {
+            const std::vector<size_t> positions = FileListSortOrder(rows, c.column, c.order);
+            QCOMPARE(positions, c.positions);
+            std::vector<TFileEntry> sorted;
+            for (size_t position : positions)
+                sorted.push_back(rows[position]);
+            QCOMPARE(FileListInsertPosition(sorted, added, c.column, c.order), c.newRowAt);
+        }
+    }
+
+    // A folder given on the command line and the results of a search come sorted as the
+    // header shows (by name at first), not in the order of the directory.
+    void rowsAlwaysFollowTheSortTheHeaderShows() {
+        QTemporaryDir folder;
+        const QStringList names = {"m.ico", "b.ico", "z.ico", "a.ico", "q.ico", "c.ico", "k.ico"};
+        for (const QString& name : names)
+            QFile::copy(QString(PICTAVO_FIXTURES) + "/pe/one.ico", folder.filePath(name));
+        std::vector<std::string> byName;
+        for (const QString& name : names)
+            byName.push_back(name.toStdString());
+        std::sort(byName.begin(), byName.end());
+
+        Twnd_pictavo_Main window;
+        const WindowParts parts(window);
+        UseFakeDialogs(window);
+        window.SetStartPath(folder.path());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(parts.FileList->Model().rowCount(), int(names.size()));
+        QCOMPARE(Names(parts.FileList->Model()), byName);
+        const QHeaderView* header = parts.FileList->header();
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        window.FileListHeaderClick(0); // now by name, the other way
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        parts.de->SetText(folder.path());
+        parts.cbMask->setCurrentText("*.ico");
+        window.bSearchClick();
+        std::reverse(byName.begin(), byName.end());
+        QCOMPARE(Names(parts.FileList->Model()), byName);
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
 private:

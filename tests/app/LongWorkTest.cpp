@@ -195,6 +195,9 @@ private slots:
         UseFakeDialogs(window);
         window.ShellTreeFolderSelected(folder.Path());
         parts.cbx32->setChecked(true);
+        // Most icons first: the cancel comes part way through the second file (b.dll).
+        window.FileListHeaderClick(1);
+        window.FileListHeaderClick(1);
         const pictavo::TFileEntry first = parts.FileList->Model().Entry(0);
         parts.LongWork->OnStart = [&](TWorkProgress& progress) {
             progress.OnStep = [&](TWorkProgress& p) {

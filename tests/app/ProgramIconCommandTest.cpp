@@ -74,6 +74,27 @@ private slots:
         QCOMPARE(pictavo::ReadFileBytes(notProgram.toStdString()), icon);
         QVERIFY(!QFileInfo::exists(folder.File("c.~ico")));
     }
+
+    // A file that is no program is said at once, before the question to replace its icon.
+    void aFileThatIsNoProgramIsSaidBeforeAnyQuestion() {
+        IconFolder folder;
+        Twnd_pictavo_Main window;
+        FakeDialogs* dialogs = UseFakeDialogs(window);
+        Parts(window).FileList->Model().AddEntry(
+            {folder.File("a.dll").toStdString(), 3, 45000.0, 1000});
+        window.FileListChange(0);
+        window.ThumbnailClick(window.Thumb(0));
+        dialogs->YesAnswer = true;
+        for (const QString& name : {QString("c.ico"), QString("notes.txt")}) {
+            dialogs->Errors.clear();
+            dialogs->OpenAnswer = folder.File(name);
+            window.cmPutIconIntoProgram();
+            QVERIFY2(dialogs->Questions.isEmpty(), qPrintable(dialogs->Questions.join("\n")));
+            QCOMPARE(dialogs->Errors.size(), 1);
+            QVERIFY2(dialogs->Errors[0].startsWith("未能把图标放入程序。"), qPrintable(dialogs->Errors[0]));
+            QVERIFY2(dialogs->Errors[0].contains("不是 Windows 程序"), qPrintable(dialogs->Errors[0]));
+        }
+    }
 };
 PICTAVO_APP_TEST(ProgramIconCommandTest)
 
