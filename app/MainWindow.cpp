@@ -219,6 +219,9 @@ QWidget* Twnd_pictavo_Main::BuildLeftPanel() {
     for (int column = 1; column < ShellModel->columnCount(); ++column)
         ShellTree->hideColumn(column);
     ShellTree->setRootIndex(ShellModel->index("/").parent());
+    // On a low screen the option panels scroll before the tree shows fewer than a few
+    // folders.
+    ShellTree->setMinimumHeight(ShellTree->fontMetrics().height() * 8);
     layout->addWidget(ShellTree, 1);
     auto* options = new QWidget;
     options->setObjectName("LeftOptions");
