@@ -7,6 +7,7 @@
 #include "app/FileList.h"
 #include "app/IconGrid.h"
 #include "library/IconTheme.h"
+#include "library/ProgramVersion.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -96,6 +97,34 @@ private slots:
         for (QAction* action : shown.window.findChildren<QAction*>())
             inMenuBar += action != item && action->text() == item->text();
         QCOMPARE(inMenuBar, 1);
+    }
+
+    // A file name that is not ASCII: the program's own name from its version resource,
+    // else the name itself, whose letters GTK finds as they are.
+    void aChineseFileNameProposesTheProgramsOwnName() {
+        TemporaryDataHome home;
+        IconFolder folder;
+        folder.Copy("pe/icons32.dll", "任务管理器.dll");
+        pictavo::TProgramVersionChange change;
+        change.ProgramFileName = folder.File("任务管理器.dll").toStdString();
+        change.Strings = {{"InternalName", "Taskmgr"}, {"OriginalFilename", "Taskmgr.exe.mui"}};
+        pictavo::SetProgramVersion(change);
+        folder.Copy("pe/icons32.dll", "记事本.dll");
+        Twnd_pictavo_Main window;
+        FakeDialogs* dialogs = UseFakeDialogs(window);
+        for (const QString& name : {QString("任务管理器.dll"), QString("记事本.dll")}) {
+            Parts(window).FileList->Model().Clear();
+            Parts(window).FileList->Model().AddEntry({folder.File(name).toStdString(), 3, 45000.0, 1});
+            window.FileListChange(0);
+            window.ThumbnailClick(window.Thumb(2));
+            dialogs->TextAnswer.reset();
+            window.cmSaveToIconTheme();
+        }
+        QCOMPARE(dialogs->TextProposals, (QStringList{"taskmgr", "记事本"}));
+        dialogs->TextAnswer = "记事本";
+        window.cmSaveToIconTheme();
+        QVERIFY(dialogs->Errors.isEmpty());
+        QVERIFY(QFile::exists(home.filePath("icons/hicolor/32x32/apps/记事本.png")));
     }
 };
 PICTAVO_APP_TEST(ThemeCommandsTest)
