@@ -59,14 +59,20 @@ private:
     std::optional<TTempFileRegistration> FRegistration;
 };
 
+// The comment in English, which desktops show by default, and in Chinese for zh_CN.
 std::string IndexTheme(const std::string& name, const std::string& schemeName) {
     std::string comment = schemeName.empty()
                               ? "Converted from Windows cursors"
                               : "Converted from the Windows cursor scheme " + schemeName;
-    for (char& c : comment)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return "[Icon Theme]\nName=" + name + "\nComment=" + comment + "\n";
+    std::string chinese = schemeName.empty()
+                              ? std::string(N_("由 Windows 光标转换"))
+                              : Format(N_("由 Windows 光标方案 %s 转换"), schemeName.c_str());
+    for (std::string* text : {&comment, &chinese})
+        for (char& c : *text)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+    return "[Icon Theme]\nName=" + name + "\nComment=" + comment + "\nComment[zh_CN]=" + chinese +
+           "\n";
 }
 
 void WriteRole(const TCursorRole& role, const std::string& file, const std::string& cursorsFolder,

@@ -72,6 +72,11 @@ TEST(CursorTheme, EveryRoleLoadsThroughLibXcursorByEachName) {
     }();
     EXPECT_NE(index.find("[Icon Theme]\nName=PackFromInf\n"), std::string::npos);
     EXPECT_NE(index.find("Pictavo Test"), std::string::npos);
+    // English by default, Chinese for zh_CN.
+    EXPECT_NE(index.find("\nComment=Converted from the Windows cursor scheme Pictavo Test\n"
+                         "Comment[zh_CN]=由 Windows 光标方案 Pictavo Test 转换\n"),
+              std::string::npos)
+        << index;
 
     for (const Expected& e : PackCursors()) {
         const TCursorRole& role = RoleNamed(e.role);
