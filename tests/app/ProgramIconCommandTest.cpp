@@ -29,6 +29,13 @@ std::vector<uint8_t> IconBytes(const QString& fileName, int index) {
     return out.TakeBytes();
 }
 
+// The window shows a.dll's icons, the tile `tile` clicked.
+void ShowTileOfA(Twnd_pictavo_Main& window, const IconFolder& folder, int tile) {
+    Parts(window).FileList->Model().AddEntry({folder.File("a.dll").toStdString(), 3, 45000.0, 1000});
+    window.FileListChange(0);
+    window.ThumbnailClick(window.Thumb(tile));
+}
+
 } // namespace
 
 class ProgramIconCommandTest : public QObject {
@@ -43,10 +50,7 @@ private slots:
         const std::vector<uint8_t> original = pictavo::ReadFileBytes(program.toStdString());
         Twnd_pictavo_Main window;
         FakeDialogs* dialogs = UseFakeDialogs(window);
-        Parts(window).FileList->Model().AddEntry(
-            {folder.File("a.dll").toStdString(), 3, 45000.0, 1000});
-        window.FileListChange(0);
-        window.ThumbnailClick(window.Thumb(2));
+        ShowTileOfA(window, folder, 2);
         QVERIFY(window.findChild<QAction*>("pmPutIntoProgram") != nullptr);
 
         // Cancelled in the open dialog, then answered No: nothing changes.
@@ -80,10 +84,7 @@ private slots:
         IconFolder folder;
         Twnd_pictavo_Main window;
         FakeDialogs* dialogs = UseFakeDialogs(window);
-        Parts(window).FileList->Model().AddEntry(
-            {folder.File("a.dll").toStdString(), 3, 45000.0, 1000});
-        window.FileListChange(0);
-        window.ThumbnailClick(window.Thumb(0));
+        ShowTileOfA(window, folder, 0);
         dialogs->YesAnswer = true;
         for (const QString& name : {QString("c.ico"), QString("notes.txt")}) {
             dialogs->Errors.clear();
@@ -94,6 +95,17 @@ private slots:
             QVERIFY2(dialogs->Errors[0].startsWith("未能把图标放入程序。"), qPrintable(dialogs->Errors[0]));
             QVERIFY2(dialogs->Errors[0].contains("不是 Windows 程序"), qPrintable(dialogs->Errors[0]));
         }
+
+        // A signed program is asked about its signature first; No leaves it as it was.
+        folder.Copy("program/signed64.exe", "signed.exe");
+        const std::vector<uint8_t> original =
+            pictavo::ReadFileBytes(folder.File("signed.exe").toStdString());
+        dialogs->YesAnswer = false;
+        dialogs->OpenAnswer = folder.File("signed.exe");
+        window.cmPutIconIntoProgram();
+        QCOMPARE(dialogs->Questions.size(), 1);
+        QVERIFY2(dialogs->Questions[0].contains("数字签名"), qPrintable(dialogs->Questions[0]));
+        QCOMPARE(pictavo::ReadFileBytes(folder.File("signed.exe").toStdString()), original);
     }
 };
 PICTAVO_APP_TEST(ProgramIconCommandTest)
