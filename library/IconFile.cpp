@@ -77,6 +77,16 @@ std::unique_ptr<TAnimatedCursor> ReadAnimation(const std::vector<uint8_t>& bytes
     }
 }
 
+// The icons of a module. One cut short and without icons lost them in the cut: it is
+// damaged, not a program without icons.
+std::unique_ptr<TModuleIcons> ModuleIcons(std::unique_ptr<ModuleReader> module) {
+    const bool cutShort = module->IsCutShort();
+    auto icons = std::make_unique<TModuleIcons>(std::move(module));
+    if (icons->Count() == 0 && cutShort)
+        throw EDamagedFile("Invalid module: the file is cut short, its sections run past its end");
+    return icons;
+}
+
 [[noreturn]] void ThrowUnreadable(const std::string& fileName, int error) {
     throw EFileUnreadable(Format("Cannot open file \"%s\". %s", fileName.c_str(),
                                  platform::OpenErrorText(error).c_str()),
@@ -129,7 +139,7 @@ std::unique_ptr<TIconFile> TIconFile::Open(const std::string& fileName) {
         if (moduleFd < 0)
             ThrowUnreadable(fileName, errno);
         if (auto module = ModuleReader::FromOpenFile(moduleFd, size, first)) {
-            result->FModule = std::make_unique<TModuleIcons>(std::move(module));
+            result->FModule = ModuleIcons(std::move(module));
             return result;
         }
     }
@@ -148,7 +158,7 @@ std::unique_ptr<TIconFile> TIconFile::FromBytes(std::vector<uint8_t> bytes) {
                                                                           FilePages::PageSize)));
     if (IsModuleStart(first)) {
         if (auto module = ModuleReader::FromMemory(bytes)) {
-            result->FModule = std::make_unique<TModuleIcons>(std::move(module));
+            result->FModule = ModuleIcons(std::move(module));
             return result;
         }
     }
