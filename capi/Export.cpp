@@ -29,6 +29,16 @@ int NoIcon(const pictavo_file* f, int icon) {
                                                             : Format("icon %d has no image", icon)));
 }
 
+// PICTAVO_OK when the file has icon `icon`; otherwise the code that says why not.
+int CheckIconNumber(const pictavo_file* f, int icon) {
+    if (f->File->Count() == 0)
+        return NoIcon(f, icon);
+    if (!f->HasIcon(icon))
+        return Fail(PICTAVO_E_ARG, Format("%s: no icon %d (the file holds %d)", f->Name.c_str(),
+                                          icon, f->File->Count()));
+    return PICTAVO_OK;
+}
+
 } // namespace
 
 extern "C" int pictavo_icon_png(const pictavo_file* f, int icon, int size, unsigned flags,
@@ -37,11 +47,8 @@ extern "C" int pictavo_icon_png(const pictavo_file* f, int icon, int size, unsig
         return Fail(PICTAVO_E_ARG, "pictavo_icon_png: invalid argument");
     *data = nullptr;
     *len = 0;
-    if (f->File->Count() == 0)
-        return NoIcon(f, icon);
-    if (!f->HasIcon(icon))
-        return Fail(PICTAVO_E_ARG, Format("%s: no icon %d (the file holds %d)", f->Name.c_str(),
-                                          icon, f->File->Count()));
+    if (const int code = CheckIconNumber(f, icon); code != PICTAVO_OK)
+        return code;
     return Guarded(f->Name, [&] {
         const auto loaded = f->Icon(icon);
         if (!HasImage(*loaded))
@@ -59,11 +66,8 @@ extern "C" int pictavo_icon_ico(const pictavo_file* f, int icon, unsigned char**
         return Fail(PICTAVO_E_ARG, "pictavo_icon_ico: invalid argument");
     *data = nullptr;
     *len = 0;
-    if (f->File->Count() == 0)
-        return NoIcon(f, icon);
-    if (!f->HasIcon(icon))
-        return Fail(PICTAVO_E_ARG, Format("%s: no icon %d (the file holds %d)", f->Name.c_str(),
-                                          icon, f->File->Count()));
+    if (const int code = CheckIconNumber(f, icon); code != PICTAVO_OK)
+        return code;
     return Guarded(f->Name, [&] {
         const auto loaded = f->Icon(icon);
         if (loaded->IconCount() == 0)
@@ -83,15 +87,12 @@ extern "C" int pictavo_install_icon(const pictavo_file* f, int icon, const char*
         return Fail(PICTAVO_E_ARG, "pictavo_install_icon: invalid argument");
     for (int i = 0; i < max_sizes; ++i)
         sizes[i] = 0;
-    const bool fromMemory = !f->File->IsModule() && f->Name == "(memory)";
-    if ((!name && fromMemory) || (name && !IsThemeIconName(name)))
+    // Bytes have no file name to name the icon after.
+    if ((!name && f->FromMemory) || (name && !IsThemeIconName(name)))
         return Fail(PICTAVO_E_ARG, Format("pictavo_install_icon: not an icon name: %s",
                                           name ? name : "(none)"));
-    if (f->File->Count() == 0)
-        return NoIcon(f, icon);
-    if (!f->HasIcon(icon))
-        return Fail(PICTAVO_E_ARG, Format("%s: no icon %d (the file holds %d)", f->Name.c_str(),
-                                          icon, f->File->Count()));
+    if (const int code = CheckIconNumber(f, icon); code != PICTAVO_OK)
+        return code;
     const std::string theme =
         data_home && *data_home ? std::string(data_home) + "/icons" : UserIconThemeFolder();
     const std::string iconName = name ? name : ThemeIconName(f->Name);

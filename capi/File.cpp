@@ -63,6 +63,7 @@ extern "C" int pictavo_open_memory(const void* data, size_t size, pictavo_file**
         const auto* bytes = static_cast<const uint8_t*>(data);
         auto file = std::make_unique<pictavo_file>();
         file->Name = "(memory)";
+        file->FromMemory = true;
         file->File = TIconFile::FromBytes(std::vector<uint8_t>(bytes, bytes + size));
         return Opened(std::move(file), out);
     });

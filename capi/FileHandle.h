@@ -13,6 +13,7 @@
 
 struct pictavo_file {
     std::string Name; // the path, for messages; "(memory)" for bytes
+    bool FromMemory = false;
     std::unique_ptr<pictavo::TIconFile> File;
     std::vector<std::string> IconNames; // a module's text names, kept for pictavo_icon_id
 
