@@ -339,9 +339,12 @@ std::vector<TShortcutFile> FindShortcuts(const TWinePrefix& prefix) {
     std::set<std::string> seen;
     for (const TWinePrefix::ShortcutFolder& folder : prefix.ShortcutFolders()) {
         const std::optional<std::string> path = prefix.UnixPath(folder.WindowsPath);
-        if (!path || !seen.insert(AbsolutePath(*path)).second)
-            continue; // two names of one folder are read once
-        FindIn(*path, folder.Kind, 0, found);
+        if (!path)
+            continue;
+        // Shortcuts are named by their real paths (the Desktop may be the user's own).
+        const std::string real = AbsolutePath(*path);
+        if (seen.insert(real).second) // two names of one folder are read once
+            FindIn(real, folder.Kind, 0, found);
     }
     return found;
 }
