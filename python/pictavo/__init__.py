@@ -142,9 +142,8 @@ _install_icon = _declare("pictavo_install_icon", ctypes.c_int, _Handle, ctypes.c
                          ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_int),
                          ctypes.c_int)
 _free = _declare("pictavo_free", None, ctypes.c_void_p)
-_launchers = (_declare("pictavo_launchers", ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p,
-                       ctypes.c_uint, ctypes.POINTER(ctypes.c_char_p))
-              if hasattr(_lib, "pictavo_launchers") else None)
+_launchers = _declare("pictavo_launchers", ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p,
+                      ctypes.c_uint, ctypes.POINTER(ctypes.c_void_p))
 
 __version__ = _version().decode()
 
@@ -375,16 +374,17 @@ def launchers(prefix=None, data_home=None, dry_run=False, remove=False):
     """Desktop launchers of a Wine prefix's programs (default: $WINEPREFIX or ~/.wine)
     in DATA_HOME (default: the user's), as `pictavo-cli launchers --json` writes them;
     a list of dicts with the same keys."""
-    if _launchers is None:
-        raise Error("this libpictavo has no launchers")
     encoded_prefix = None if prefix is None else _path_argument(prefix)
     encoded_home = None if data_home is None else _path_argument(data_home)
     flags = (_DRY_RUN if dry_run else 0) | (_REMOVE if remove else 0)
-    text = ctypes.c_char_p()
+    text = ctypes.c_void_p()
     code = _launchers(encoded_prefix, encoded_home, flags, ctypes.byref(text))
     _check(code, os.fsdecode(encoded_prefix) if encoded_prefix else None)
     try:
-        raw = ctypes.string_at(text) if text.value is not None else b""
+        raw = ctypes.string_at(text.value)
     finally:
         _free(text)
-    return [json.loads(line) for line in raw.decode("utf-8", "replace").splitlines() if line]
+    try:
+        return [json.loads(line) for line in raw.decode("utf-8", "replace").splitlines() if line]
+    except ValueError as error:
+        raise Error("the launchers' lines are no JSON: %s" % error) from None

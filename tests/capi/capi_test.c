@@ -225,6 +225,24 @@ static void check_case(const struct file_case *c) {
     pictavo_close(f);
 }
 
+/* An empty prefix has no shortcuts: no lines. Only a prefix is taken. */
+static void check_launchers(void) {
+    char *json = NULL;
+    char prefix[2048], data[2048];
+    snprintf(prefix, sizeof prefix, "%s", in_temp("prefix"));
+    snprintf(data, sizeof data, "%s", in_temp("data"));
+    mkdir(prefix, 0755);
+    mkdir(in_temp("prefix/drive_c"), 0755);
+    CHECK(pictavo_launchers(prefix, data, PICTAVO_DRY_RUN, &json) == PICTAVO_OK, "empty prefix: %s",
+          pictavo_last_error());
+    CHECK(json && strcmp(json, "") == 0, "no shortcuts, no lines");
+    pictavo_free(json);
+    CHECK(pictavo_launchers(in_temp("folder"), data, 0, &json) == PICTAVO_E_FORMAT, "no prefix");
+    CHECK(json == NULL, "nothing on failure");
+    CHECK(pictavo_launchers(in_temp("missing"), data, 0, &json) == PICTAVO_E_IO, "missing");
+    CHECK(pictavo_launchers(prefix, data, 4u, &json) == PICTAVO_E_ARG, "unknown flag");
+}
+
 static void check_names(void) {
     static const int codes[] = {PICTAVO_OK,        PICTAVO_NO_ICON, PICTAVO_E_IO,
                                 PICTAVO_E_FORMAT,  PICTAVO_E_DAMAGED, PICTAVO_E_LIMIT,
@@ -286,6 +304,7 @@ int main(void) {
         pictavo_close(f);
     }
     check_names();
+    check_launchers();
     {
         char command[600];
         snprintf(command, sizeof command, "rm -rf '%s'", temp);

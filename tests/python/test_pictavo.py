@@ -220,6 +220,59 @@ class ThreadTest(unittest.TestCase):
         self.assertEqual(results, [alone, alone])
 
 
+class LaunchersTest(unittest.TestCase):
+    """A small Wine prefix with a shortcut whose icon is a program's."""
+
+    def setUp(self):
+        self.temp = tempfile.mkdtemp(prefix="pictavo-launchers-")
+        self.prefix = os.path.join(self.temp, "prefix")
+        self.home = os.path.join(self.temp, "data")
+        os.makedirs(os.path.join(self.prefix, "drive_c", "Games"))
+        os.makedirs(os.path.join(self.prefix, "drive_c", "users", "Public", "Desktop"))
+        os.makedirs(os.path.join(self.prefix, "dosdevices"))
+        os.symlink("../drive_c", os.path.join(self.prefix, "dosdevices", "c:"))
+        shutil.copy(fixture("pe/icons32.dll"), os.path.join(self.prefix, "drive_c", "Games",
+                                                            "game.exe"))
+        with open(os.path.join(self.prefix, "drive_c", "users", "Public", "Desktop", "Game.url"),
+                  "w") as shortcut:
+            shortcut.write("[InternetShortcut]\r\nURL=https://example.org/\r\n"
+                           "IconFile=C:\\Games\\game.exe\r\nIconIndex=2\r\n")
+
+    def tearDown(self):
+        shutil.rmtree(self.temp)
+
+    def test_dry_run_writes_nothing_and_says_what_would_be(self):
+        (record,) = pictavo.launchers(self.prefix, self.home, dry_run=True)
+        self.assertEqual(set(record), {"shortcut", "name", "target", "icon", "desktop", "sizes",
+                                       "status", "reason"})
+        self.assertEqual((record["name"], record["status"]), ("Game", "ok"))
+        self.assertFalse(os.path.exists(self.home))
+
+    def test_same_lines_as_the_command_line(self):
+        cli = os.environ.get("PICTAVO_CLI")
+        if not cli:
+            self.skipTest("PICTAVO_CLI names no pictavo-cli")
+        import subprocess
+        printed = subprocess.run([cli, "launchers", self.prefix, "-o", self.home, "--json",
+                                  "--dry-run"], capture_output=True, check=True).stdout
+        lines = [__import__("json").loads(line) for line in printed.decode().splitlines()]
+        self.assertEqual(pictavo.launchers(self.prefix, self.home, dry_run=True), lines)
+
+    def test_written_then_removed(self):
+        (record,) = pictavo.launchers(self.prefix, self.home)
+        self.assertTrue(os.path.isfile(record["desktop"]))
+        self.assertEqual(record["sizes"], [16, 22, 24, 32, 48, 64, 96, 128, 256])
+        removed = pictavo.launchers(self.prefix, self.home, remove=True)
+        self.assertIn({"removed": record["desktop"]}, removed)
+        self.assertFalse(os.path.exists(record["desktop"]))
+
+    def test_no_prefix(self):
+        with self.assertRaises(pictavo.NotFoundError):
+            pictavo.launchers(os.path.join(self.temp, "missing"), self.home)
+        with self.assertRaises(pictavo.FormatError):
+            pictavo.launchers(self.temp, self.home)
+
+
 class ModuleTest(unittest.TestCase):
     def test_version_and_documentation(self):
         self.assertRegex(pictavo.__version__, r"^\d+\.\d+")
