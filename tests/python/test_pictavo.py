@@ -11,6 +11,7 @@ import struct
 import tempfile
 import threading
 import unittest
+import zlib
 
 import pictavo
 
@@ -33,6 +34,27 @@ def stored_png_of_big_ico():
     data = open(fixture("pe/big.ico"), "rb").read()
     size, offset = struct.unpack("<II", data[6 + 16 + 8:6 + 16 + 16])
     return data[offset:offset + size]
+
+
+def blank_png(width, height):
+    """A 1-bit grey PNG, all black: a few kilobytes that decode to width x height x 4 bytes."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + bytes((width + 7) // 8) for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def icon_file_of_pngs(pngs):
+    """An icon file whose images are the given PNG files."""
+    offset = 6 + 16 * len(pngs)
+    entries = b""
+    for png in pngs:
+        entries += struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(png), offset)
+        offset += len(png)
+    return struct.pack("<HHH", 0, 1, len(pngs)) + entries + b"".join(pngs)
 
 
 class TableTest(unittest.TestCase):
@@ -128,6 +150,12 @@ class TableTest(unittest.TestCase):
             os.chmod(locked, 0)
             with self.assertRaises(PermissionError):
                 pictavo.open(locked)
+
+    def test_pictures_beyond_the_decode_budget(self):
+        # Two pictures of 61 MB each in 4 KB: more than an icon may decode.
+        data = icon_file_of_pngs([blank_png(4000, 4000), blank_png(4000, 4001)])
+        with self.assertRaises(pictavo.LimitError):
+            pictavo.open(data)
 
     def test_no_other_exception_for_bad_arguments(self):
         calls = [
