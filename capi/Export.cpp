@@ -50,13 +50,14 @@ extern "C" int pictavo_icon_png(const pictavo_file* f, int icon, int size, unsig
     if (const int code = CheckIconNumber(f, icon); code != PICTAVO_OK)
         return code;
     return Guarded(f->Name, [&] {
-        const auto loaded = f->Icon(icon);
-        if (!HasImage(*loaded))
-            return NoIcon(f, icon);
-        const std::vector<uint8_t> png =
-            SquareIconPng(*loaded, size, (flags & PICTAVO_UPSCALE) != 0);
-        return HandOut(png.data(), png.size(), data, len) ? PICTAVO_OK
-                                                          : Fail(PICTAVO_E_NOMEM, "out of memory");
+        return f->WithIcon(icon, [&](TMultiIcon& loaded) {
+            if (!HasImage(loaded))
+                return NoIcon(f, icon);
+            const std::vector<uint8_t> png =
+                SquareIconPng(loaded, size, (flags & PICTAVO_UPSCALE) != 0);
+            return HandOut(png.data(), png.size(), data, len) ? PICTAVO_OK
+                                                              : Fail(PICTAVO_E_NOMEM, "out of memory");
+        });
     });
 }
 
@@ -69,15 +70,13 @@ extern "C" int pictavo_icon_ico(const pictavo_file* f, int icon, unsigned char**
     if (const int code = CheckIconNumber(f, icon); code != PICTAVO_OK)
         return code;
     return Guarded(f->Name, [&] {
-        const auto loaded = f->Icon(icon);
-        if (loaded->IconCount() == 0)
-            return NoIcon(f, icon);
-        // Saving takes a container it may change; the loaded icon stays as it is.
-        TMultiIcon copy;
-        copy.Assign(loaded.get());
-        const std::vector<uint8_t> bytes = IconFileBytes(copy);
-        return HandOut(bytes.data(), bytes.size(), data, len) ? PICTAVO_OK
-                                                              : Fail(PICTAVO_E_NOMEM, "out of memory");
+        return f->WithIcon(icon, [&](TMultiIcon& loaded) {
+            if (loaded.IconCount() == 0)
+                return NoIcon(f, icon);
+            const std::vector<uint8_t> bytes = IconFileBytes(loaded);
+            return HandOut(bytes.data(), bytes.size(), data, len) ? PICTAVO_OK
+                                                                  : Fail(PICTAVO_E_NOMEM, "out of memory");
+        });
     });
 }
 
@@ -96,23 +95,22 @@ extern "C" int pictavo_install_icon(const pictavo_file* f, int icon, const char*
     const std::string theme =
         data_home && *data_home ? std::string(data_home) + "/icons" : UserIconThemeFolder();
     const std::string iconName = name ? name : ThemeIconName(f->Name);
-    std::shared_ptr<const TMultiIcon> shown;
-    bool coversSmallest = false;
-    const int status = Guarded(f->Name, [&] {
-        shown = f->Icon(icon);
-        coversSmallest = !ChooseThemeImages(ThemeImageShapes(*shown)).empty();
-        return PICTAVO_OK;
-    });
-    if (status != PICTAVO_OK)
-        return status;
-    if (!coversSmallest)
-        return Fail(PICTAVO_NO_ICON, Format("%s: icon %d has no image of 16 x 16 pixels or more",
-                                            f->Name.c_str(), icon));
-    return Guarded(theme, [&] {
-        const std::vector<std::string> written = SaveIconToTheme(*shown, theme, iconName);
-        // The theme's sizes are written from the smallest up, one file each.
-        for (size_t i = 0; i < written.size() && static_cast<int>(i) < max_sizes; ++i)
-            sizes[i] = HicolorSizes()[i];
-        return PICTAVO_OK;
+    return Guarded(f->Name, [&] {
+        return f->WithIcon(icon, [&](TMultiIcon& loaded) {
+            if (ChooseThemeImages(ThemeImageShapes(loaded)).empty())
+                return Fail(PICTAVO_NO_ICON,
+                            Format("%s: icon %d has no image of 16 x 16 pixels or more",
+                                   f->Name.c_str(), icon));
+            // The theme's errors name the theme's folder, not the file.
+            std::vector<std::string> written;
+            const int code = Guarded(theme, [&] {
+                written = SaveIconToTheme(loaded, theme, iconName);
+                return PICTAVO_OK;
+            });
+            // The theme's sizes are written from the smallest up, one file each.
+            for (size_t i = 0; i < written.size() && static_cast<int>(i) < max_sizes; ++i)
+                sizes[i] = HicolorSizes()[i];
+            return code;
+        });
     });
 }

@@ -10,17 +10,14 @@
 using namespace pictavo;
 using namespace pictavo::capi;
 
-std::shared_ptr<const TMultiIcon> pictavo_file::Icon(int n) const {
-    const std::lock_guard<std::mutex> hold(loading_);
+int pictavo_file::WithIcon(int n, const std::function<int(TMultiIcon&)>& use) const {
+    const std::lock_guard<std::mutex> hold(using_);
     if (loaded_.empty())
         loaded_.resize(static_cast<size_t>(File->Count()));
-    std::shared_ptr<const TMultiIcon>& slot = loaded_.at(static_cast<size_t>(n));
-    if (!slot) {
-        auto icon = std::make_shared<TMultiIcon>();
-        File->Load(*icon, n);
-        slot = std::move(icon);
-    }
-    return slot;
+    std::shared_ptr<TMultiIcon>& slot = loaded_.at(static_cast<size_t>(n));
+    if (!slot)
+        slot = File->Load(n);
+    return use(*slot);
 }
 
 bool pictavo_file::HasIcon(int n) const {
@@ -102,7 +99,9 @@ extern "C" int pictavo_icon_id(const pictavo_file* f, int icon, int* id, const c
 extern "C" int pictavo_image_count(const pictavo_file* f, int icon) {
     if (!f || !f->HasIcon(icon))
         return Fail(PICTAVO_E_ARG, "pictavo_image_count: no such icon");
-    return Guarded(f->Name, [&] { return f->Icon(icon)->IconCount(); });
+    return Guarded(f->Name, [&] {
+        return f->WithIcon(icon, [](TMultiIcon& loaded) { return loaded.IconCount(); });
+    });
 }
 
 extern "C" int pictavo_image_info(const pictavo_file* f, int icon, int image,
@@ -110,11 +109,12 @@ extern "C" int pictavo_image_info(const pictavo_file* f, int icon, int image,
     if (!f || !f->HasIcon(icon) || !out)
         return Fail(PICTAVO_E_ARG, "pictavo_image_info: no such icon");
     return Guarded(f->Name, [&] {
-        const auto loaded = f->Icon(icon);
-        if (image < 0 || image >= loaded->IconCount())
-            return Fail(PICTAVO_E_ARG, "pictavo_image_info: no such image");
-        const TMultiIconImage data = loaded->GetIconData(image);
-        *out = {data.Width, data.Height, data.BitsPerPixel, data.IsPng ? 1 : 0};
-        return PICTAVO_OK;
+        return f->WithIcon(icon, [&](TMultiIcon& loaded) {
+            if (image < 0 || image >= loaded.IconCount())
+                return Fail(PICTAVO_E_ARG, "pictavo_image_info: no such image");
+            const TMultiIconImage data = loaded.GetIconData(image);
+            *out = {data.Width, data.Height, data.BitsPerPixel, data.IsPng ? 1 : 0};
+            return PICTAVO_OK;
+        });
     });
 }

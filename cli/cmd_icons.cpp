@@ -69,15 +69,15 @@ void PrintIcon(int position, const TMultiIcon& icon, bool json) {
 int PrintFileIcons(const std::string& fileName, TIconFile& file, bool json) {
     int status = ExitOk;
     for (int n = 0; n < file.Count(); ++n) {
-        TMultiIcon icon;
+        std::shared_ptr<const TMultiIcon> icon;
         try {
-            file.Load(icon, n);
+            icon = file.Load(n);
         } catch (const std::exception& error) {
             SayError(FileErrorText(fileName, Format("icon %d: %s", n, error.what())));
             status = ExitFailure;
             continue;
         }
-        PrintIcon(n, icon, json);
+        PrintIcon(n, *icon, json);
     }
     return status;
 }

@@ -184,14 +184,15 @@ std::vector<std::string> TIconFile::DamagedResources() const {
     return FModule ? FModule->DamagedResources() : std::vector<std::string>{};
 }
 
-void TIconFile::Load(TMultiIcon& icon, int n) {
+std::shared_ptr<TMultiIcon> TIconFile::Load(int n) {
     if (FModule) {
-        FModule->Load(icon, n);
-        return;
+        auto icon = std::make_shared<TMultiIcon>();
+        FModule->Load(*icon, n);
+        return icon;
     }
     if (n < 0 || n >= Count())
         throw Exception(Format("No icon %d (the file holds %d)", n, Count()));
-    icon.Assign(FAnimation ? FAnimation->Frames[static_cast<size_t>(n)].get() : FIcon.get());
+    return FAnimation ? FAnimation->Frames[static_cast<size_t>(n)] : FIcon;
 }
 
 } // namespace pictavo

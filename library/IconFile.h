@@ -65,9 +65,11 @@ public:
     std::string IconName(int n) const;
     // The damaged resource entries the module's reader left out.
     std::vector<std::string> DamagedResources() const;
-    // Icon n. Raises the reader's errors (EDecodeLimit beyond the file's decode budget)
-    // and Exception for a number outside [0, Count()). Not for two threads at once.
-    void Load(TMultiIcon& icon, int n);
+    // Icon n: a module's loaded now, an icon file's or an animated cursor's frame the one
+    // read when the file was opened (never a copy: a copy would re-encode its PNG images).
+    // Raises the reader's errors (EDecodeLimit beyond the file's decode budget) and
+    // Exception for a number outside [0, Count()). Not for two threads at once.
+    std::shared_ptr<TMultiIcon> Load(int n);
 
 private:
     TIconFile();

@@ -115,6 +115,18 @@ class TableTest(unittest.TestCase):
             self.assertEqual(png_size(icon.png(48)), (32, 32))
             self.assertEqual(png_size(icon.png(48, upscale=True)), (48, 48))
 
+    def test_stored_png_of_an_icon_file_passes_through(self):
+        data = open(fixture("icons/png256.ico"), "rb").read()
+        size, offset = struct.unpack("<II", data[6 + 8:6 + 16])
+        stored = data[offset:offset + size]
+        self.assertEqual(stored[:4], b"\x89PNG")
+        for source in (fixture("icons/png256.ico"), data):
+            with pictavo.open(source) as file:
+                icon = file.icons[0]
+                self.assertEqual(icon.png(256), stored)
+                icon.ico()  # saving the icon leaves what it gives alone
+                self.assertEqual(icon.png(256), stored)
+
     def test_bytes_open_as_the_file_does(self):
         for name in ("pe/icons32.dll", "ne/icons16.dll", "pe/one.ico"):
             with self.subTest(name=name):
