@@ -1,0 +1,3 @@
+pictavo_benchmark(bench_launchers DEPENDS icons peres util platform)
+target_compile_definitions(bench_launchers PRIVATE PICTAVO_CLI="$<TARGET_FILE:pictavo-cli>")
+add_dependencies(bench_launchers pictavo-cli)
