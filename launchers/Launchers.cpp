@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -67,27 +66,24 @@ bool ReadSmallFile(const std::string& path, std::string& bytes) {
 
 void FindIn(const std::string& folder, const std::string& place, int depth,
             std::vector<TShortcutFile>& found) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir))
-        names.push_back(entry->d_name);
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
-            continue;
+    std::vector<platform::FindData> entries;
+    platform::FileFinder finder(folder, "*");
+    for (platform::FindData data; finder.Next(data);)
+        if (data.FileName != "." && data.FileName != "..")
+            entries.push_back(data);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.FileName < b.FileName; });
+    for (const platform::FindData& entry : entries) {
+        const std::string path = folder + "/" + entry.FileName;
+        const uint32_t attributes = entry.FileAttributes;
         // Subfolders are followed only when they are real folders: a link could loop.
-        if (S_ISDIR(info.st_mode) && depth < MaxFolderDepth)
-            FindIn(path, place + "/" + name, depth + 1, found);
-        else if ((HasExtension(name, ".lnk") || HasExtension(name, ".url")) &&
-                 ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            found.push_back({path, place + "/" + name});
+        if (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) {
+            if (!(attributes & platform::FILE_ATTRIBUTE_REPARSE_POINT) && depth < MaxFolderDepth)
+                FindIn(path, place + "/" + entry.FileName, depth + 1, found);
+        } else if ((attributes & platform::FILE_ATTRIBUTE_ARCHIVE) &&
+                   (HasExtension(entry.FileName, ".lnk") || HasExtension(entry.FileName, ".url"))) {
+            found.push_back({path, place + "/" + entry.FileName});
+        }
     }
 }
 

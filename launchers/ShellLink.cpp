@@ -26,17 +26,6 @@ constexpr uint32_t ExtensionSignature = 0xBEEF0004;
     throw EShellLinkError("The shortcut is damaged or cut short");
 }
 
-// ANSI text: UTF-8 as it is, else each byte as the Latin-1 character (the code page of
-// the shortcut's maker is unknown; Western text then reads right).
-std::string AnsiText(const std::string& bytes) {
-    if (IsValidUtf8(bytes))
-        return bytes;
-    std::u16string wide;
-    for (unsigned char c : bytes)
-        wide.push_back(c);
-    return platform::Utf16ToUtf8(wide);
-}
-
 std::string Utf16Text(const ByteView& view, uint64_t offset, uint64_t units) {
     std::u16string wide;
     for (uint64_t i = 0; i < units; ++i)
@@ -344,6 +333,15 @@ void ReadExtraData(const ByteView& file, uint64_t offset, const std::vector<Item
 }
 
 } // namespace
+
+std::string AnsiText(const std::string& bytes) {
+    if (IsValidUtf8(bytes))
+        return bytes;
+    std::u16string wide;
+    for (unsigned char c : bytes)
+        wide.push_back(c);
+    return platform::Utf16ToUtf8(wide);
+}
 
 TShellLink ReadShellLink(const uint8_t* data, size_t size) {
     const ByteView file(data, size, RaiseDamaged);

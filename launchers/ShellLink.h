@@ -61,6 +61,10 @@ struct TShellLink {
     std::string KnownFolder;     // its GUID ("{905E63B6-...}"), "" without the block
 };
 
+// ANSI text as UTF-8: valid UTF-8 as it is, else each byte as its Latin-1 character (the
+// code page of a file's maker is unknown; Western text then reads right).
+std::string AnsiText(const std::string& bytes);
+
 // Reads a whole .lnk file. Raises EShellLinkError for anything that is no shortcut or is
 // damaged: every length is checked against the file.
 TShellLink ReadShellLink(const uint8_t* data, size_t size);

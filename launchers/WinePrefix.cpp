@@ -1,9 +1,9 @@
 #include "launchers/WinePrefix.h"
 
 #include "platform/CaseFolding.h"
+#include "platform/FileSystem.h"
 
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace pictavo {
@@ -26,15 +26,11 @@ bool PathExists(const std::string& path) {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
+    platform::FileFinder finder(folder, "*", platform::FindScope::All, platform::FindDetail::Listing);
+    platform::FindData data;
+    while (finder.Next(data))
+        if (data.FileName != "." && data.FileName != "..")
+            names.push_back(data.FileName);
     return names;
 }
 
