@@ -22,6 +22,8 @@ int RunCursorTheme(const Arguments& args);
 extern const char CursorThemeHelp[];
 int RunSetIcon(const Arguments& args);
 extern const char SetIconHelp[];
+int RunLaunchersCommand(const Arguments& args);
+extern const char LaunchersHelp[];
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
@@ -36,6 +38,8 @@ const std::vector<Command>& Commands() {
         {"cursor-theme", "write a Windows cursor pack as a Linux cursor theme", CursorThemeHelp,
          RunCursorTheme},
         {"set-icon", "replace the icon of a Windows program", SetIconHelp, RunSetIcon},
+        {"launchers", "make desktop entries for the shortcuts of a Wine prefix", LaunchersHelp,
+         RunLaunchersCommand},
     };
     return table;
 }

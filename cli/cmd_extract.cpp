@@ -15,6 +15,7 @@
 #include "icons/IconImageRgba.h"
 #include "icons/MultiIcon.h"
 #include "library/FileIcons.h"
+#include "library/IconExport.h"
 #include "library/IconTheme.h"
 #include "thumbnailer/Thumbnail.h"
 #include "util/AtomicFile.h"
@@ -231,12 +232,6 @@ int ExtractBest(const ExtractOptions& options) {
         return Failure(FileErrorText(options.FileName, failure.what()));
     }
     return WriteOutput(options.Output, png);
-}
-
-std::vector<uint8_t> IconFileBytes(TMultiIcon& icon) {
-    MemoryStream stream;
-    icon.SaveToStream(&stream);
-    return stream.TakeBytes();
 }
 
 // Writes one file of the batch and prints its name; says why and answers false when the

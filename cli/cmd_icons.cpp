@@ -4,10 +4,11 @@
 #include "cli/Command.h"
 #include "cli/CommandSupport.h"
 #include "cli/ImageLines.h"
-#include "cli/JsonText.h"
+#include "util/JsonText.h"
 #include "cursors/AnimatedCursor.h"
 #include "cursors/ModuleCursors.h"
-#include "icons/ModuleIcons.h"
+#include "icons/MultiIcon.h"
+#include "library/IconFile.h"
 #include "util/FileErrorText.h"
 
 #include <cstdio>
@@ -63,20 +64,20 @@ void PrintIcon(int position, const TMultiIcon& icon, bool json) {
     std::printf("{\"icon\": %d, \"images\": %s}\n", position, ImagesJson(icon).c_str());
 }
 
-// Every group is listed even when one of them is damaged; the damage sets the exit status.
-// One pass over the module: it is opened and its groups enumerated once.
-int PrintModuleIcons(const std::string& fileName, TModuleIcons& module, bool json) {
+// Every icon is listed even when one of them is damaged; the damage sets the exit status.
+// One pass over the file: it is opened and a module's groups enumerated once.
+int PrintFileIcons(const std::string& fileName, TIconFile& file, bool json) {
     int status = ExitOk;
-    for (int n = 0; n < module.Count(); ++n) {
-        TMultiIcon icon;
+    for (int n = 0; n < file.Count(); ++n) {
+        std::shared_ptr<const TMultiIcon> icon;
         try {
-            module.Load(icon, n);
+            icon = file.Load(n);
         } catch (const std::exception& error) {
             SayError(FileErrorText(fileName, Format("icon %d: %s", n, error.what())));
             status = ExitFailure;
             continue;
         }
-        PrintIcon(n, icon, json);
+        PrintIcon(n, *icon, json);
     }
     return status;
 }
@@ -126,21 +127,11 @@ int PrintModuleCursors(const std::string& fileName, bool json) {
     return status;
 }
 
-// An animated cursor: its frames as icons, then with --json its steps.
-int PrintAnimatedCursor(const std::string& fileName, bool json) {
-    TAnimatedCursor cursor;
-    try {
-        cursor = LoadAnimatedCursor(fileName);
-    } catch (const std::exception& error) {
-        return Failure(FileErrorText(fileName, error.what()));
-    }
-    for (size_t n = 0; n < cursor.Frames.size(); ++n)
-        PrintIcon(static_cast<int>(n), *cursor.Frames[n], json);
-    if (json)
-        std::printf("{\"title\": %s, \"author\": %s, \"steps\": %s}\n",
-                    JsonString(cursor.Title).c_str(), JsonString(cursor.Author).c_str(),
-                    StepsJson(cursor).c_str());
-    return ExitOk;
+// With --json an animated cursor's icons (its frames) are followed by its steps.
+void PrintAnimationJson(const TAnimatedCursor& cursor) {
+    std::printf("{\"title\": %s, \"author\": %s, \"steps\": %s}\n",
+                JsonString(cursor.Title).c_str(), JsonString(cursor.Author).c_str(),
+                StepsJson(cursor).c_str());
 }
 
 } // namespace
@@ -169,26 +160,21 @@ int RunIcons(const Arguments& given) {
     const std::string& fileName = args[0];
     if (cursors)
         return PrintModuleCursors(fileName, json);
-    if (IsAnimatedCursorFile(fileName))
-        return PrintAnimatedCursor(fileName, json);
-    {
-        TModuleIcons module(fileName);
-        for (const std::string& damage : module.DamagedResources())
-            SayError(FileErrorText(fileName, "skipped damaged " + damage));
-        if (module.Count() > 0)
-            return PrintModuleIcons(fileName, module, json);
-        // A module is no icon file: say what it lacks rather than a format error.
-        if (module.IsModule())
-            return Failure(FileErrorText(fileName, "the module holds no icons"));
-    }
-    TMultiIcon icon;
+    std::unique_ptr<TIconFile> file;
     try {
-        icon.LoadFromFile(fileName);
+        file = TIconFile::Open(fileName);
     } catch (const std::exception& error) {
         return Failure(FileErrorText(fileName, error.what()));
     }
-    PrintIcon(0, icon, json);
-    return ExitOk;
+    for (const std::string& damage : file->DamagedResources())
+        SayError(FileErrorText(fileName, "skipped damaged " + damage));
+    // A module is no icon file: say what it lacks rather than a format error.
+    if (file->IsModule() && file->Count() == 0)
+        return Failure(FileErrorText(fileName, "the module holds no icons"));
+    const int status = PrintFileIcons(fileName, *file, json);
+    if (json && file->Animation())
+        PrintAnimationJson(*file->Animation());
+    return status;
 }
 
 } // namespace pictavo::cli

@@ -8,7 +8,7 @@ namespace pictavo {
 
 void TDecodeBudget::Spend(uint64_t bytes) {
     if (bytes > left_)
-        throw EInvalidGraphic(message_);
+        throw EDecodeLimit(message_);
     left_ -= bytes;
 }
 

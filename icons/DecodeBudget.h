@@ -27,7 +27,7 @@ public:
     TDecodeBudget(uint64_t bytes, std::string message)
         : left_(bytes), message_(std::move(message)) {}
 
-    // Takes `bytes` from the budget, or raises EInvalidGraphic with the message, taking
+    // Takes `bytes` from the budget, or raises EDecodeLimit with the message, taking
     // nothing, when fewer are left.
     void Spend(uint64_t bytes);
     uint64_t Left() const { return left_; }

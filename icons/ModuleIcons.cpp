@@ -132,7 +132,10 @@ uint32_t GetIconResourceSize(const ModuleReader& module, const TGroupEntry& entr
 }
 
 TModuleIcons::TModuleIcons(const std::string& fileName)
-    : FModule(ModuleReader::Open(fileName)), FBudget(FileDecodeBudget(0)) {
+    : TModuleIcons(ModuleReader::Open(fileName)) {}
+
+TModuleIcons::TModuleIcons(std::unique_ptr<ModuleReader> module)
+    : FModule(std::move(module)), FBudget(FileDecodeBudget(0)) {
     if (!FModule)
         return;
     FBudget = FileDecodeBudget(FModule->FileSize());

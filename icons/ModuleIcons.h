@@ -40,11 +40,15 @@ struct TGroupEntry {
 class TModuleIcons {
 public:
     explicit TModuleIcons(const std::string& fileName);
+    // Over a module opened already; nullptr makes the object of a file that is no module.
+    explicit TModuleIcons(std::unique_ptr<ModuleReader> module);
 
     // False when the file cannot be opened as a module.
     bool IsModule() const { return FModule != nullptr; }
     // The number of icon groups, as GetModuleIconCount counts them.
     int Count() const { return static_cast<int>(FGroupNames.size()); }
+    // The name of icon group n: its text name, or "#<id>" for a number.
+    const std::string& GroupName(int n) const { return FGroupNames.at(static_cast<size_t>(n)); }
     // The damaged resource entries the module's reader left out.
     std::vector<std::string> DamagedResources() const;
     // As TMultiIcon::LoadFromModule(fileName, n), with the same errors.

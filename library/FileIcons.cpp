@@ -67,18 +67,6 @@ private:
     uint64_t position_ = 0;
 };
 
-bool IsModuleStart(const std::vector<uint8_t>& first) {
-    return first.size() >= 2 && first[0] == 'M' && first[1] == 'Z';
-}
-
-// An icon or cursor file begins with a reserved 0 and its type, 1 or 2. Checking that
-// first spares reading the entries of files that only look like a count of them (every
-// 64-bit ELF file reads as 258 entries).
-bool IsIconFileStart(const std::vector<uint8_t>& first) {
-    return first.size() >= 4 && first[0] == 0 && first[1] == 0 &&
-           (first[2] == 1 || first[2] == 2) && first[3] == 0;
-}
-
 bool IsAnimatedCursorStart(const std::vector<uint8_t>& first) {
     return IsAnimatedCursorData(first.data(), first.size());
 }
@@ -116,6 +104,17 @@ int IconCountOfOpenFile(int fd, uint64_t size, std::vector<uint8_t> first) {
 }
 
 } // namespace
+
+bool IsModuleStart(const std::vector<uint8_t>& first) {
+    return first.size() >= 2 && first[0] == 'M' && first[1] == 'Z';
+}
+
+// Checking the type first spares reading the entries of files that only look like a
+// count of them (every 64-bit ELF file reads as 258 entries).
+bool IsIconFileStart(const std::vector<uint8_t>& first) {
+    return first.size() >= 4 && first[0] == 0 && first[1] == 0 &&
+           (first[2] == 1 || first[2] == 2) && first[3] == 0;
+}
 
 std::optional<TFileIconProbe> ProbeFileIcons(int folderFd, const std::string& name,
                                              bool followLink) {

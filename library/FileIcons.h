@@ -9,12 +9,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pictavo {
 
 class TMultiIcon;
 class TModuleIcons;
 struct TAnimatedCursor;
+
+// Whether a file's first bytes begin a module ("MZ"), or an icon or cursor file (a
+// reserved 0, then the type 1 or 2).
+bool IsModuleStart(const std::vector<uint8_t>& first);
+bool IsIconFileStart(const std::vector<uint8_t>& first);
 
 // The icon groups of a module, the frames of an animated cursor, else 1 for a file that
 // holds an ICO/CUR stream with at least one image, else 0. Decodes no pixels. Never raises: a

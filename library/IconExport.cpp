@@ -23,11 +23,15 @@ std::string SaveIconIntoFolder(const std::string& folder, const std::string& mod
 
 std::string SaveIconIntoFolder(TMultiIcon& icon, const std::string& folder,
                                const std::string& moduleName, int iconIndex) {
-    MemoryStream bytes;
-    icon.SaveToStream(&bytes);
     const std::string path = PathInFolder(folder, IconExportName(moduleName, iconIndex));
-    WriteExportFile(path, bytes.Bytes());
+    WriteExportFile(path, IconFileBytes(icon));
     return path;
+}
+
+std::vector<uint8_t> IconFileBytes(TMultiIcon& icon) {
+    MemoryStream stream;
+    icon.SaveToStream(&stream);
+    return stream.TakeBytes();
 }
 
 namespace {

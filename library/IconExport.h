@@ -22,6 +22,9 @@ std::string SaveIconIntoFolder(const std::string& folder, const std::string& mod
 std::string SaveIconIntoFolder(TMultiIcon& icon, const std::string& folder,
                                const std::string& moduleName, int iconIndex);
 
+// The icon as an .ico file (a .cur file for a cursor), all its images.
+std::vector<uint8_t> IconFileBytes(TMultiIcon& icon);
+
 // Writes image `imageIndex` of the icon as a single-image .ico file through its icon
 // handle. A PNG image, which has no icon handle, is written as an .ico file whose one
 // entry holds the PNG data. Returns the path written (`fileName`). Any other image

@@ -141,6 +141,7 @@ bool ModuleReader::Index() {
         s.RawOffset = LoadU32(h + pe::PointerToRawDataField);
         // A file cut short keeps what lies before the cut: a section running past the
         // end holds the bytes the file still has, and resources beyond them are damaged.
+        cutShort_ = cutShort_ || (s.RawSize > 0 && uint64_t{s.RawOffset} + s.RawSize > size_);
         s.RawSize = s.RawOffset < size_
                         ? static_cast<uint32_t>(std::min<uint64_t>(s.RawSize, size_ - s.RawOffset))
                         : 0;

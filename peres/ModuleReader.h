@@ -78,6 +78,9 @@ public:
     std::vector<std::string> DamagedResources() const {
         return ne_ ? ne_->Damaged() : std::vector<std::string>{};
     }
+    // Whether a section of a PE module runs past the end of the file: the file was cut
+    // short, and what lay beyond the cut is missing.
+    bool IsCutShort() const { return cutShort_; }
     // The size of the file (or bytes) when it was opened.
     uint64_t FileSize() const { return size_; }
 
@@ -120,6 +123,7 @@ private:
     uint64_t size_ = 0;
 
     bool is64Bit_ = false;
+    bool cutShort_ = false;
     std::vector<SectionRange> sections_;
     std::optional<ResourceDirectory> directory_; // absent: the module has no resources
     uint64_t directoryOffset_ = 0;               // of the root table in the file

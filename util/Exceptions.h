@@ -20,6 +20,10 @@ class EOutOfResources : public Exception {
 class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };
+// The pictures of an icon or a file would need more memory than their decode budget.
+class EDecodeLimit : public EInvalidGraphic {
+    using EInvalidGraphic::EInvalidGraphic;
+};
 class EPEException : public Exception {
     using Exception::Exception;
 };

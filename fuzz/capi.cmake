@@ -1,0 +1,1 @@
+pictavo_fuzzer(fuzz_capi_open_memory DEPENDS capi_objects)
