@@ -79,8 +79,8 @@ std::string ParseArguments(const Arguments& args, CursorThemeOptions& options) {
                 options.Request.Folder = value;
                 options.FolderGiven = true;
             } else if (arg == "--name") {
-                if (!IsValidThemeName(value))
-                    return "--name needs a name without '/', not '" + value + "'";
+                if (const std::string problem = ThemeNameError(value); !problem.empty())
+                    return "--name: " + problem;
                 options.Request.Name = value;
                 options.NameGiven = true;
             } else if (const std::string error = ParseSizes(value, options.Request.Sizes);

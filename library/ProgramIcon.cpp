@@ -8,6 +8,7 @@
 #include "peres/PEResourceModule.h"
 #include "platform/CaseFolding.h"
 #include "util/Exceptions.h"
+#include "util/Messages.h"
 
 namespace pictavo {
 
@@ -61,6 +62,23 @@ TIconGroupResourceDetails* ChosenGroup(TPEResourceModule& module,
     return group;
 }
 
+// The icon to put in, or an error that names the icon file (not the program): the
+// reason it cannot be read, or that it holds no icon.
+void LoadNewIcon(TMultiIcon& icon, const TProgramIconChange& change) {
+    TFileIconLoader loader;
+    try {
+        loader.Load(icon, change.IconFileName, change.IconIndex);
+    } catch (const EFOpenError&) {
+        throw; // its message names the file
+    } catch (const std::exception& error) {
+        if (IconCountOfFile(change.IconFileName) == 0)
+            throw Exception(
+                Format(_("图标文件 \"%s\" 不含图标"), change.IconFileName.c_str()));
+        throw Exception(
+            Format(_("图标文件 \"%s\"：%s"), change.IconFileName.c_str(), error.what()));
+    }
+}
+
 } // namespace
 
 TProgramIconResult SetProgramIcon(const TProgramIconChange& change) {
@@ -76,8 +94,7 @@ TProgramIconResult SetProgramIcon(const TProgramIconChange& change) {
 
     TMultiIcon icon;
     icon.SetDrawAllImages(false);
-    TFileIconLoader loader;
-    loader.Load(icon, change.IconFileName, change.IconIndex);
+    LoadNewIcon(icon, change);
     const std::string iconFile = tempFolder.File("icon.ico");
     {
         FileStream stream(iconFile, FileMode::Create);

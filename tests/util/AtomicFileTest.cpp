@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <filesystem>
@@ -335,6 +336,87 @@ TEST_F(AtomicFileTest, TheResultCarriesNoWriterMark) {
     WriteFileAtomically(dir + "out.ico", std::vector<uint8_t>{'i'});
     EXPECT_LT(::getxattr((dir + "out.ico").c_str(), "user.pictavo.writer", nullptr, 0), 0);
 }
+
+// Where the child of a commit test stops: the step, and whether it stays alive there
+// (paused, after telling the parent through the pipe) or is killed outright.
+const char* StopStep = nullptr;
+bool StopAlive = false;
+int StopPipe = -1;
+
+void StopAtStep(const char* step) {
+    if (std::string(step) != StopStep)
+        return;
+    if (!StopAlive)
+        ::raise(SIGKILL);
+    if (::write(StopPipe, "s", 1) == 1)
+        ::pause();
+    ::_exit(0);
+}
+
+struct KilledCommitCase {
+    const char* Step;
+    bool Alive;
+};
+
+class KilledCommit : public AtomicFileTest, public testing::WithParamInterface<KilledCommitCase> {};
+
+// A writer stopped at either rename of a commit that keeps a backup (as set-icon, version
+// --set, build --update and remove commit) leaves a temporary file: the hard link of the
+// previous file, or the finished new file. The next writer in the folder removes it when
+// its writer was killed, never while its writer lives; the target keeps the old content.
+TEST_P(KilledCommit, LeavesWhatTheNextWriterRemovesOnlyWhenItsWriterIsDead) {
+    const KilledCommitCase& c = GetParam();
+    std::ofstream(dir + "app.exe") << "old"; // plainly: an atomic write would clean up first
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StopStep = c.Step;
+        StopAlive = c.Alive;
+        StopPipe = ends[1];
+        SetCommitStepHook(StopAtStep);
+        TAtomicFile file(dir + "app.exe");
+        file.Output().WriteBuffer("new", 3);
+        file.CommitKeepingBackup(dir + "app.~exe");
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    char said = 0;
+    if (c.Alive)
+        ASSERT_EQ(::read(ends[0], &said, 1), 1);
+    else
+        ::waitpid(child, nullptr, 0);
+    ::close(ends[0]);
+    auto leftovers = [this] {
+        int count = 0;
+        for (const std::string& name : Names())
+            count += TempFileWriter(name) ? 1 : 0;
+        return count;
+    };
+    // At the first rename, the new file waits beside the previous file's second name.
+    const int left = std::string(c.Step) == "backup-linked" ? 2 : 1;
+    EXPECT_EQ(leftovers(), left);
+    WriteFileAtomically(dir + "other.ico", Bytes("o"));
+    EXPECT_EQ(leftovers(), c.Alive ? left : 0);
+    EXPECT_EQ(Content(dir + "app.exe"), "old");
+    if (c.Alive) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledCommit,
+                         testing::Values(KilledCommitCase{"backup-linked", false},
+                                         KilledCommitCase{"backup-linked", true},
+                                         KilledCommitCase{"renaming", false},
+                                         KilledCommitCase{"renaming", true}),
+                         [](const testing::TestParamInfo<KilledCommitCase>& info) {
+                             std::string name = std::string(info.param.Step) +
+                                                (info.param.Alive ? "_alive" : "_killed");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(AtomicFilePaths, TempFileWriter) {
     EXPECT_EQ(TempFileWriter(".pictavo-4242-0000abcd.tmp"), std::optional<int>(4242));
