@@ -106,8 +106,8 @@ std::vector<TXcursorImage> XcursorImagesOf(const TAnimatedCursor& cursor,
                                            const std::vector<int>& sizes) {
     const uint64_t bytes = XcursorPixelBytes(cursor.Steps.size(), sizes);
     if (bytes > MaxXcursorPixelBytes)
-        throw Exception(Format(_("光标的 %zu 步在 %zu 种尺寸下需要 %llu MB 的图像，超过一个光标文件的"
-                                 "上限 %llu MB"),
+        throw Exception(Format(
+            _("光标的 %zu 步在 %zu 种尺寸下需要 %llu MB 的图像，超过一个光标文件的上限 %llu MB"),
                                cursor.Steps.size(), sizes.size(),
                                static_cast<unsigned long long>((bytes + (1 << 20) - 1) >> 20),
                                static_cast<unsigned long long>(MaxXcursorPixelBytes >> 20)));

@@ -178,17 +178,16 @@ void TFileIconLoader::Load(TMultiIcon& icon, const std::string& fileName, int ic
         FAnimation.reset();
         // An animated cursor's frames are its icons.
         if (IsAnimatedCursorFile(fileName))
-            FAnimation = std::make_unique<TAnimatedCursorFrames>(fileName);
+            FAnimation = std::make_unique<TAnimatedCursor>(LoadAnimatedCursor(fileName));
         else
             FModule = std::make_unique<TModuleIcons>(fileName);
         FFileName = fileName;
     }
     if (FAnimation) {
-        // Only the frames asked for are decoded.
-        if (iconIndex < 0 || static_cast<size_t>(iconIndex) >= FAnimation->Count())
+        if (iconIndex < 0 || static_cast<size_t>(iconIndex) >= FAnimation->Frames.size())
             throw Exception(Format("No frame %d in the animated cursor (it holds %zu)", iconIndex,
-                                   FAnimation->Count()));
-        icon.Assign(FAnimation->Frame(static_cast<size_t>(iconIndex)).get());
+                                   FAnimation->Frames.size()));
+        icon.Assign(FAnimation->Frames[static_cast<size_t>(iconIndex)].get());
         return;
     }
     std::exception_ptr moduleError;

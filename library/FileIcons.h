@@ -14,7 +14,7 @@ namespace pictavo {
 
 class TMultiIcon;
 class TModuleIcons;
-class TAnimatedCursorFrames;
+struct TAnimatedCursor;
 
 // The icon groups of a module, the frames of an animated cursor, else 1 for a file that
 // holds an ICO/CUR stream with at least one image, else 0. Decodes no pixels. Never raises: a
@@ -62,7 +62,7 @@ public:
 private:
     std::string FFileName;
     std::unique_ptr<TModuleIcons> FModule;
-    std::unique_ptr<TAnimatedCursorFrames> FAnimation; // when the file is an animated cursor
+    std::unique_ptr<TAnimatedCursor> FAnimation; // when the file is an animated cursor
 };
 
 } // namespace pictavo

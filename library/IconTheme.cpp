@@ -113,9 +113,9 @@ void RefuseLinkedFolders(const std::string& themeFolder, const std::string& path
         if (::lstat(folder.c_str(), &info) != 0)
             return;
         if (S_ISLNK(info.st_mode))
-            throw EFCreateError(Format(_("%s 是符号链接；主题只写入 %s 之内的真实文件夹，"
-                                         "不跟随链接"),
-                                       folder.c_str(), themeFolder.c_str()));
+            throw EFCreateError(
+                Format(_("%s 是符号链接；主题只写入 %s 之内的真实文件夹，不跟随链接"),
+                       folder.c_str(), themeFolder.c_str()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "library/ProgramIcon.h"
 
+#include "cursors/AnimatedCursor.h"
 #include "icons/MultiIcon.h"
 #include "library/FileIcons.h"
 #include "library/LibraryLock.h"
@@ -9,6 +10,8 @@
 #include "platform/CaseFolding.h"
 #include "util/Exceptions.h"
 #include "util/Messages.h"
+
+#include <unistd.h>
 
 namespace pictavo {
 
@@ -62,26 +65,20 @@ TIconGroupResourceDetails* ChosenGroup(TPEResourceModule& module,
     return group;
 }
 
-// The icon to put in, or an error that names the icon file (not the program): the
-// reason it cannot be read, or that it holds no icon.
-void LoadNewIcon(TMultiIcon& icon, const TProgramIconChange& change) {
-    TFileIconLoader loader;
-    try {
-        loader.Load(icon, change.IconFileName, change.IconIndex);
-    } catch (const EFOpenError&) {
-        throw; // its message names the file
-    } catch (const std::exception& error) {
-        if (IconCountOfFile(change.IconFileName) == 0)
-            throw Exception(
-                Format(_("图标文件 \"%s\" 不含图标"), change.IconFileName.c_str()));
-        throw Exception(
-            Format(_("图标文件 \"%s\"：%s"), change.IconFileName.c_str(), error.what()));
-    }
+// An icon file that holds no icon is named as such before anything else: the load's own
+// error ("Stream read error") would seem to be about the program. A file that cannot be
+// opened, and an animated cursor, which says why it is refused, are left to the load.
+void RefuseIconFileWithoutIcons(const std::string& iconFileName) {
+    if (::access(iconFileName.c_str(), R_OK) != 0 || IsAnimatedCursorFile(iconFileName))
+        return;
+    if (IconCountOfFile(iconFileName) == 0)
+        throw Exception(Format(_("图标文件 \"%s\" 不含图标"), iconFileName.c_str()));
 }
 
 } // namespace
 
 TProgramIconResult SetProgramIcon(const TProgramIconChange& change) {
+    RefuseIconFileWithoutIcons(change.IconFileName);
     const std::string fileName = LibraryFileName(change.ProgramFileName);
     TPrivateTempFolder tempFolder;
     TLibraryLock lock(fileName, change.OnWaitForLock);
@@ -94,7 +91,8 @@ TProgramIconResult SetProgramIcon(const TProgramIconChange& change) {
 
     TMultiIcon icon;
     icon.SetDrawAllImages(false);
-    LoadNewIcon(icon, change);
+    TFileIconLoader loader;
+    loader.Load(icon, change.IconFileName, change.IconIndex);
     const std::string iconFile = tempFolder.File("icon.ico");
     {
         FileStream stream(iconFile, FileMode::Create);

@@ -20,6 +20,7 @@
 
 #include "AniBuilder.h"
 #include "XcursorTestSupport.h"
+#include "tests/CommitStops.h"
 
 namespace fs = std::filesystem;
 
@@ -258,21 +259,6 @@ TEST(CursorTheme, NeverReplacesAnIconThemeNorFollowsALink) {
     EXPECT_EQ(images->nimage, 2); // 32 and the source's 48: not the 24 asked for through the link
 }
 
-// Where the stopped child of a theme test stops, as in the commit tests of atomic files.
-const char* StopStep = nullptr;
-bool StopAlive = false;
-int StopPipe = -1;
-
-void StopAtStep(const char* step) {
-    if (std::string(step) != StopStep)
-        return;
-    if (!StopAlive)
-        ::raise(SIGKILL);
-    if (::write(StopPipe, "s", 1) == 1)
-        ::pause();
-    ::_exit(0);
-}
-
 int WorkFolders(const std::string& dir) {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -297,35 +283,18 @@ TEST(CursorTheme, KilledWritersWorkFolderGoesWithTheNextRun) {
         const std::string dir =
             ThemeRoot() + "/stopped-" + c.Step + (c.Alive ? "-alive" : "-killed");
         WriteCursorTheme(scheme, {dir, "Theme", {32}, {}});
-        int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            StopStep = c.Step;
-            StopAlive = c.Alive;
-            StopPipe = ends[1];
-            SetCommitStepHook(StopAtStep);
+        const pid_t child = test::RunStoppingAt(c.Step, c.Alive, [&] {
             WriteCursorTheme(scheme, {dir, "Theme", {32, 64}, {}});
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        char said = 0;
-        if (c.Alive)
-            ASSERT_EQ(::read(ends[0], &said, 1), 1);
-        else
-            ::waitpid(child, nullptr, 0);
-        ::close(ends[0]);
+        });
+        ASSERT_GT(child, 0);
         EXPECT_EQ(WorkFolders(dir), 1);
         WriteCursorTheme(scheme, {dir, "Other", {32}, {}});
         EXPECT_EQ(WorkFolders(dir), c.Alive ? 1 : 0);
         EXPECT_TRUE(IsCursorThemeFolder(dir + "/Theme"));
         const Loaded images(XcursorFilenameLoadAllImages((dir + "/Theme/cursors/default").c_str()));
         EXPECT_TRUE(images);
-        if (c.Alive) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
+        if (c.Alive)
+            test::StopChild(child);
     }
 }
 

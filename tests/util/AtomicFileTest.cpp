@@ -5,6 +5,7 @@
 #include "util/Exceptions.h"
 #include "util/TempFileCleanup.h"
 #include "tests/ChildLine.h"
+#include "tests/CommitStops.h"
 
 #include <gtest/gtest.h>
 
@@ -337,22 +338,6 @@ TEST_F(AtomicFileTest, TheResultCarriesNoWriterMark) {
     EXPECT_LT(::getxattr((dir + "out.ico").c_str(), "user.pictavo.writer", nullptr, 0), 0);
 }
 
-// Where the child of a commit test stops: the step, and whether it stays alive there
-// (paused, after telling the parent through the pipe) or is killed outright.
-const char* StopStep = nullptr;
-bool StopAlive = false;
-int StopPipe = -1;
-
-void StopAtStep(const char* step) {
-    if (std::string(step) != StopStep)
-        return;
-    if (!StopAlive)
-        ::raise(SIGKILL);
-    if (::write(StopPipe, "s", 1) == 1)
-        ::pause();
-    ::_exit(0);
-}
-
 struct KilledCommitCase {
     const char* Step;
     bool Alive;
@@ -367,27 +352,12 @@ class KilledCommit : public AtomicFileTest, public testing::WithParamInterface<K
 TEST_P(KilledCommit, LeavesWhatTheNextWriterRemovesOnlyWhenItsWriterIsDead) {
     const KilledCommitCase& c = GetParam();
     std::ofstream(dir + "app.exe") << "old"; // plainly: an atomic write would clean up first
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        StopStep = c.Step;
-        StopAlive = c.Alive;
-        StopPipe = ends[1];
-        SetCommitStepHook(StopAtStep);
+    const pid_t child = test::RunStoppingAt(c.Step, c.Alive, [this] {
         TAtomicFile file(dir + "app.exe");
         file.Output().WriteBuffer("new", 3);
         file.CommitKeepingBackup(dir + "app.~exe");
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    char said = 0;
-    if (c.Alive)
-        ASSERT_EQ(::read(ends[0], &said, 1), 1);
-    else
-        ::waitpid(child, nullptr, 0);
-    ::close(ends[0]);
+    });
+    ASSERT_GT(child, 0);
     auto leftovers = [this] {
         int count = 0;
         for (const std::string& name : Names())
@@ -400,10 +370,8 @@ TEST_P(KilledCommit, LeavesWhatTheNextWriterRemovesOnlyWhenItsWriterIsDead) {
     WriteFileAtomically(dir + "other.ico", Bytes("o"));
     EXPECT_EQ(leftovers(), c.Alive ? left : 0);
     EXPECT_EQ(Content(dir + "app.exe"), "old");
-    if (c.Alive) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
+    if (c.Alive)
+        test::StopChild(child);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledCommit,
