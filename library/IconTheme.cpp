@@ -65,27 +65,30 @@ int SmallestCovering(const std::vector<ThemeImageShape>& images, int size) {
     return best;
 }
 
-// The folders below the theme folder that a write made, so that a write that fails
-// removes them again (those still empty) and leaves no bare folders behind.
-class TMadeFolders {
+// What a write adds to the theme, the new files and the folders made for them, so that a
+// write that fails takes them away again and leaves nothing of itself behind. (A file it
+// replaced cannot be given back; it was replaced whole.)
+class TThemeAdditions {
 public:
-    TMadeFolders() = default;
-    ~TMadeFolders() {
-        for (auto folder = FMade.rbegin(); folder != FMade.rend(); ++folder)
+    TThemeAdditions() = default;
+    ~TThemeAdditions() {
+        for (const std::string& file : FFiles)
+            ::unlink(file.c_str());
+        for (auto folder = FFolders.rbegin(); folder != FFolders.rend(); ++folder)
             ::rmdir(folder->c_str());
     }
-    TMadeFolders(const TMadeFolders&) = delete;
-    TMadeFolders& operator=(const TMadeFolders&) = delete;
+    TThemeAdditions(const TThemeAdditions&) = delete;
+    TThemeAdditions& operator=(const TThemeAdditions&) = delete;
 
     // Creates the folder and every missing folder above it.
-    void Make(const std::string& path) {
+    void MakeFolders(const std::string& path) {
         for (size_t end = 1; end <= path.size(); ++end) {
             if (end < path.size() && path[end] != '/')
                 continue;
             const std::string folder = path.substr(0, end);
             struct stat info {};
             if (::mkdir(folder.c_str(), 0755) == 0)
-                FMade.push_back(folder);
+                FFolders.push_back(folder);
             else if (errno != EEXIST)
                 throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
                                            std::strerror(errno)));
@@ -94,11 +97,22 @@ public:
                 throw EFCreateError(Format("Cannot create folder %s: not a folder", folder.c_str()));
         }
     }
-    // The write succeeded: the folders stay.
-    void Keep() { FMade.clear(); }
+    // Writes the file into the batch; a file that was not there before counts as added.
+    void Write(TAtomicFileBatch& files, const std::string& path, const std::vector<uint8_t>& png) {
+        const bool added = !Exists(path);
+        files.Write(path, png);
+        if (added)
+            FFiles.push_back(path);
+    }
+    // The write succeeded: everything stays.
+    void Keep() {
+        FFiles.clear();
+        FFolders.clear();
+    }
 
 private:
-    std::vector<std::string> FMade;
+    std::vector<std::string> FFiles;
+    std::vector<std::string> FFolders;
 };
 
 // Refuses a symbolic link at any folder between the theme folder and the icon files
@@ -262,19 +276,19 @@ std::vector<std::string> SaveIconToTheme(const TMultiIcon& icon, const std::stri
     for (int size : HicolorSizes())
         RefuseLinkedFolders(themeFolder, ThemeIconPath(themeFolder, size, name));
     std::vector<std::string> written;
-    TMadeFolders folders;
+    TThemeAdditions additions;
     TAtomicFileBatch files; // flushed to the disk together
     for (const ThemeImageChoice& choice : choices) {
         const std::string path = ThemeIconPath(themeFolder, choice.Size, name);
         const std::vector<uint8_t> png = ThemeImagePng(icon, choice);
-        folders.Make(platform::FolderOf(path));
+        additions.MakeFolders(platform::FolderOf(path));
         // Checked again where it is written: a link planted meanwhile is not followed.
         RefuseLinkedFolders(themeFolder, path);
-        files.Write(path, png);
+        additions.Write(files, path, png);
         written.push_back(path);
     }
     files.Flush();
-    folders.Keep();
+    additions.Keep();
     // A larger size of an earlier icon of this name would otherwise win over the new one.
     for (size_t i = choices.size(); i < HicolorSizes().size(); ++i) {
         const std::string stale = ThemeIconPath(themeFolder, HicolorSizes()[i], name);

@@ -253,6 +253,18 @@ TEST_F(IconThemeFiles, ALinkedFolderBelowTheThemeIsRefusedAndNothingIsMade) {
     }
 }
 
+// A write refused part way (a folder stands where the 32-pixel file goes) takes away what
+// it added: no file and no empty folder of it is left.
+TEST_F(IconThemeFiles, AWriteRefusedPartWayLeavesNothingOfItself) {
+    const std::string theme = work.Path() + "partway/";
+    std::filesystem::create_directories(theme + "hicolor/32x32/apps/game.png");
+    const std::set<std::string> before = TreeOf(theme);
+    TMultiIcon icon;
+    icon.LoadFromFile(IconFixture("png-only.ico"));
+    EXPECT_THROW(SaveIconToTheme(icon, theme, "game"), Exception);
+    EXPECT_EQ(TreeOf(theme), before);
+}
+
 TEST_F(IconThemeFiles, IconWithoutALargeEnoughImageWritesNothing) {
     TMultiIcon icon;
     LoadPixels(icon, 8, 8, std::vector<uint8_t>(8 * 8 * 4, 255));
