@@ -111,17 +111,15 @@ uint64_t DecodedBytesOfFrame(const Chunk& icon) {
     return bytes;
 }
 
-std::string FramesTooLargeText(uint64_t need);
+unsigned long long Megabytes(uint64_t bytes) {
+    return static_cast<unsigned long long>((bytes + (1 << 20) - 1) >> 20);
+}
 
 // All frames together, whatever the file's size: real animations stay far below.
 TDecodeBudget FramesDecodeBudget() {
-    return TDecodeBudget(AnimatedCursorDecodeLimit, FramesTooLargeText(AnimatedCursorDecodeLimit));
-}
-
-std::string FramesTooLargeText(uint64_t need) {
-    return Format(_("文件太大：它的帧解码后需要 %llu MB，超过上限 %llu MB"),
-                  static_cast<unsigned long long>((need + (1 << 20) - 1) >> 20),
-                  static_cast<unsigned long long>(AnimatedCursorDecodeLimit >> 20));
+    return TDecodeBudget(AnimatedCursorDecodeLimit,
+                         Format(_("文件太大：它的帧解码后需要超过 %llu MB"),
+                                Megabytes(AnimatedCursorDecodeLimit)));
 }
 
 // Refuses, before a pixel is decoded, frames that together need more than the budget.
@@ -130,7 +128,8 @@ void CheckFramesFitTheBudget(const std::vector<Chunk>& icons) {
     for (const Chunk& icon : icons)
         need += DecodedBytesOfFrame(icon);
     if (need > AnimatedCursorDecodeLimit)
-        throw EInvalidGraphic(FramesTooLargeText(need));
+        throw EInvalidGraphic(Format(_("文件太大：它的帧解码后需要 %llu MB，超过上限 %llu MB"),
+                                     Megabytes(need), Megabytes(AnimatedCursorDecodeLimit)));
 }
 
 std::shared_ptr<TMultiIcon> ReadFrame(const Chunk& icon, size_t number, TDecodeBudget& budget) {
