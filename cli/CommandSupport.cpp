@@ -3,6 +3,7 @@
 #include "peres/PEModule.h"
 #include "util/Exceptions.h"
 #include "util/FileErrorText.h"
+#include "util/Messages.h"
 
 #include <cerrno>
 #include <chrono>
@@ -56,6 +57,11 @@ const Command& CommandNamed(const char* name) {
 
 void SayWaitingForLock(const std::string& lockFile) {
     SayError(Format("waiting: another build or removal holds %s", lockFile.c_str()));
+    std::fflush(stderr);
+}
+
+void SayWaitingForProgramLock(const std::string& lockFile) {
+    SayError(Format(_("等待中：另一个写入者正占用 %s"), lockFile.c_str()));
     std::fflush(stderr);
 }
 

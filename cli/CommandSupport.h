@@ -32,6 +32,9 @@ const Command& CommandNamed(const char* name);
 // Says on standard error that the command waits for the library's lock file, so that a
 // second build or removal does not look hung.
 void SayWaitingForLock(const std::string& lockFile);
+// The same for a program's lock (set-icon, version --set), which no build or removal holds
+// but another change of the program.
+void SayWaitingForProgramLock(const std::string& lockFile);
 
 // A build's or removal's wait for the library's lock: said on standard error (after
 // `beforeSaying`, which clears a progress line) and, with a limit (--wait SECONDS), given

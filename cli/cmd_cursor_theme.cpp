@@ -31,7 +31,10 @@ extern const char CursorThemeHelp[] =
     "                (default 24,32,48,64; HiDPI desktops ask for 48 and 64): made from\n"
     "                the best image, scaled down smoothly, up by whole factors first\n"
     "The theme is made beside DIR/NAME and renamed into place when it is complete; an\n"
-    "earlier cursor theme DIR/NAME is replaced, anything else there is left alone.\n"
+    "earlier cursor theme DIR/NAME that Pictavo wrote (it holds .pictavo-cursor-theme)\n"
+    "is replaced; anything else there (an icon theme with cursors of its own, a\n"
+    "symbolic link) is refused and left alone. A cursor of more than 10000 steps, or\n"
+    "whose images would take more than 128 MB, is refused before anything is written.\n"
     "Prints the theme's folder.\n"
     "Exit status 0; 1 when a cursor cannot be read or the theme cannot be written (no\n"
     "part of it is then left behind); 2 on bad usage.\n";
@@ -79,8 +82,8 @@ std::string ParseArguments(const Arguments& args, CursorThemeOptions& options) {
                 options.Request.Folder = value;
                 options.FolderGiven = true;
             } else if (arg == "--name") {
-                if (!IsValidThemeName(value))
-                    return "--name needs a name without '/', not '" + value + "'";
+                if (const std::string problem = ThemeNameError(value); !problem.empty())
+                    return "--name: " + problem;
                 options.Request.Name = value;
                 options.NameGiven = true;
             } else if (const std::string error = ParseSizes(value, options.Request.Sizes);

@@ -86,7 +86,7 @@ int RunSetIcon(const Arguments& args) {
     const IconSourceText source = ParseIconSource(icon);
     change.IconFileName = source.FileName;
     change.IconIndex = source.Index.value_or(0);
-    change.OnWaitForLock = SayWaitingForLock;
+    change.OnWaitForLock = SayWaitingForProgramLock;
     TProgramIconResult result;
     try {
         result = SetProgramIcon(change);

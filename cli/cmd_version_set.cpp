@@ -77,7 +77,7 @@ int RunVersionSet(const Arguments& args) {
     const std::string usage = ParseVersionSetArguments(args, change);
     if (!usage.empty())
         return UsageError(CommandNamed("version"), usage);
-    change.OnWaitForLock = SayWaitingForLock;
+    change.OnWaitForLock = SayWaitingForProgramLock;
     TProgramVersionResult result;
     try {
         result = SetProgramVersion(change);

@@ -7,6 +7,7 @@
 #include "util/Bytes.h"
 #include "util/Exceptions.h"
 #include "util/IconDirectory.h"
+#include "util/Messages.h"
 #include "util/Stream.h"
 
 #include <algorithm>
@@ -110,13 +111,25 @@ uint64_t DecodedBytesOfFrame(const Chunk& icon) {
     return bytes;
 }
 
-// All frames together may take what one icon may, and as much as the file's own bytes
-// could hold uncompressed: real animations stay far below, while a few kilobytes of PNG
-// frames that each decode to 64 MB end after the first of them.
-TDecodeBudget FramesDecodeBudget(uint64_t fileSize) {
-    const uint64_t bytes = IconDecodeLimit + fileSize * FileDecodePerByte;
-    return TDecodeBudget(bytes, Format("File too large: its frames need more than %llu MB",
-                                       static_cast<unsigned long long>(bytes >> 20)));
+unsigned long long Megabytes(uint64_t bytes) {
+    return static_cast<unsigned long long>((bytes + (1 << 20) - 1) >> 20);
+}
+
+// All frames together, whatever the file's size: real animations stay far below.
+TDecodeBudget FramesDecodeBudget() {
+    return TDecodeBudget(AnimatedCursorDecodeLimit,
+                         Format(_("文件太大：它的帧解码后需要超过 %llu MB"),
+                                Megabytes(AnimatedCursorDecodeLimit)));
+}
+
+// Refuses, before a pixel is decoded, frames that together need more than the budget.
+void CheckFramesFitTheBudget(const std::vector<Chunk>& icons) {
+    uint64_t need = 0;
+    for (const Chunk& icon : icons)
+        need += DecodedBytesOfFrame(icon);
+    if (need > AnimatedCursorDecodeLimit)
+        throw EInvalidGraphic(Format(_("文件太大：它的帧解码后需要 %llu MB，超过上限 %llu MB"),
+                                     Megabytes(need), Megabytes(AnimatedCursorDecodeLimit)));
 }
 
 std::shared_ptr<TMultiIcon> ReadFrame(const Chunk& icon, size_t number, TDecodeBudget& budget) {
@@ -190,6 +203,9 @@ std::vector<TAniStep> BuildSteps(const Found& found, size_t frames) {
     size_t count = header.Steps;
     if (count == 0)
         count = found.Sequence ? found.Sequence->Size / 4 : frames;
+    if (count > MaxAnimatedCursorSteps)
+        throw Exception(Format(_("动画光标有 %zu 步，超过上限 %zu 步"), count,
+                               MaxAnimatedCursorSteps));
     // Without a sequence step i shows frame i.
     if (!found.Sequence && count > frames)
         throw Exception(
@@ -283,20 +299,55 @@ TAnimatedCursor ReadAnimatedCursor(const uint8_t* data, size_t size) {
     cursor.Title = found.Title;
     cursor.Author = found.Author;
     cursor.Steps = BuildSteps(found, found.Icons.size());
-    TDecodeBudget budget = FramesDecodeBudget(size);
+    CheckFramesFitTheBudget(found.Icons);
+    TDecodeBudget budget = FramesDecodeBudget();
     for (size_t i = 0; i < found.Icons.size(); ++i)
         cursor.Frames.push_back(ReadFrame(found.Icons[i], i, budget));
     return cursor;
 }
 
-TAnimatedCursor LoadAnimatedCursor(const std::string& fileName) {
+namespace {
+
+std::vector<uint8_t> AnimatedCursorFileBytes(const std::string& fileName) {
     FileStream file(fileName, FileMode::OpenRead);
     const int64_t size = file.Size();
     if (size < 0 || static_cast<uint64_t>(size) > MaxAnimatedCursorFile)
         throw Exception("The animated cursor file is too large");
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     file.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+TAnimatedCursor LoadAnimatedCursor(const std::string& fileName) {
+    const std::vector<uint8_t> bytes = AnimatedCursorFileBytes(fileName);
     return ReadAnimatedCursor(bytes.data(), bytes.size());
+}
+
+TAnimatedCursorFrames::TAnimatedCursorFrames(const std::string& fileName)
+    : FBytes(AnimatedCursorFileBytes(fileName)), FBudget(FramesDecodeBudget()) {
+    if (!IsAnimatedCursorData(FBytes.data(), FBytes.size()))
+        throw Exception("Not an animated cursor (no RIFF ACON header)");
+    const Found found = FindChunks(FBytes.data(), FBytes.size());
+    BuildSteps(found, found.Icons.size());
+    for (const Chunk& icon : found.Icons)
+        FFrames.emplace_back(static_cast<size_t>(icon.Body - FBytes.data()), icon.Size);
+}
+
+std::shared_ptr<TMultiIcon> TAnimatedCursorFrames::Frame(size_t index) {
+    if (index >= FFrames.size())
+        throw Exception(Format("No frame %zu in the animated cursor (it holds %zu)", index,
+                               FFrames.size()));
+    Chunk icon;
+    std::memcpy(icon.Id, "icon", 4);
+    icon.Body = FBytes.data() + FFrames[index].first;
+    icon.Size = FFrames[index].second;
+    return ReadFrame(icon, index, FBudget);
+}
+
+std::shared_ptr<TMultiIcon> LoadAnimatedCursorFrame(const std::string& fileName, size_t index) {
+    return TAnimatedCursorFrames(fileName).Frame(index);
 }
 
 uint64_t AnimationLengthMs(const TAnimatedCursor& cursor) {

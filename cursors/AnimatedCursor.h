@@ -10,12 +10,14 @@
 // frames, a step naming a frame that is not there, counts the file cannot hold) is refused
 // with a message; what the frames decode together is bounded by a decode budget.
 
+#include "icons/DecodeBudget.h"
 #include "icons/MultiIcon.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pictavo {
@@ -53,6 +55,15 @@ struct TAnimatedCursor {
 // being read whole.
 inline constexpr uint64_t MaxAnimatedCursorFile = uint64_t{64} << 20;
 
+// More steps than this (ten thousand: minutes of animation at the fastest rate) are
+// refused: each step of each size becomes an image of the cursor theme.
+inline constexpr size_t MaxAnimatedCursorSteps = 10000;
+
+// What all the frames of one animated cursor may decode to together, whatever the file's
+// size: 256 frames of 256 x 256 pixels. Frames that need more are refused before one is
+// decoded.
+inline constexpr uint64_t AnimatedCursorDecodeLimit = uint64_t{64} << 20;
+
 // Whether the bytes begin as an animated cursor: "RIFF", a size, "ACON".
 bool IsAnimatedCursorData(const uint8_t* data, size_t size);
 // The same for the start of a file; false when it cannot be read.
@@ -68,6 +79,28 @@ size_t AnimatedCursorFrameCount(const uint8_t* data, size_t size);
 TAnimatedCursor ReadAnimatedCursor(const uint8_t* data, size_t size);
 // Reads the file; its read errors propagate.
 TAnimatedCursor LoadAnimatedCursor(const std::string& fileName);
+
+// An animated cursor's frames, each decoded only when asked for (one icon taken from the
+// file, a thumbnail): the chunks and steps are read and checked at once, no pixel. The
+// frames decoded together stay within AnimatedCursorDecodeLimit.
+class TAnimatedCursorFrames {
+public:
+    // Raises as LoadAnimatedCursor does for the file, its chunks and its steps.
+    explicit TAnimatedCursorFrames(const std::string& fileName);
+
+    size_t Count() const { return FFrames.size(); }
+    // Frame `index` decoded; raises for a frame that is not there or cannot be read, and
+    // EInvalidGraphic once the budget is spent.
+    std::shared_ptr<TMultiIcon> Frame(size_t index);
+
+private:
+    std::vector<uint8_t> FBytes;
+    std::vector<std::pair<size_t, size_t>> FFrames; // each frame's offset and size
+    TDecodeBudget FBudget;
+};
+
+// One frame of the file, the others left undecoded.
+std::shared_ptr<TMultiIcon> LoadAnimatedCursorFrame(const std::string& fileName, size_t index);
 
 // The cursor's total time for one round, in milliseconds.
 uint64_t AnimationLengthMs(const TAnimatedCursor& cursor);

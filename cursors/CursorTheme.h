@@ -27,11 +27,14 @@ struct TCursorThemeRequest {
     std::function<void(size_t done, size_t total, const std::string& file)> OnCursor;
 };
 
-// Whether the name can be a theme's folder name: not empty, no '/', not "." or "..".
+// Why the name cannot be a theme's folder name (empty, "." or "..", a '/', longer than a
+// file name may be, not UTF-8); "" when it can.
+std::string ThemeNameError(const std::string& name);
 bool IsValidThemeName(const std::string& name);
 
-// Whether the folder is a cursor theme (ours from an earlier run, or another), which a
-// new theme of the same name may replace.
+// Whether the folder (not a link to one) is a cursor theme Pictavo wrote, known by its
+// mark, or, from before themes carried it, by holding only index.theme and cursors/. Only
+// such a theme is replaced: an icon theme with a cursors/ folder of its own is not one.
 bool IsCursorThemeFolder(const std::string& folder);
 
 // Where a user's own cursor themes go: $XDG_DATA_HOME/icons, else ~/.local/share/icons.
@@ -42,8 +45,9 @@ std::string UserCursorThemesFolder();
 std::string ThemeNameOfSource(const std::string& source);
 
 // Writes the theme; returns its folder. Raises Exception naming the role and its file when
-// a cursor fails, or the reason when the folder cannot be written or DIR/NAME is something
-// else than a cursor theme (which is never replaced).
+// a cursor fails, or the reason when the folder cannot be written, or, before any work,
+// when DIR/NAME is a symbolic link or something else than a cursor theme of ours (which are
+// never replaced nor followed). Leftovers of runs killed outright in DIR go first.
 std::string WriteCursorTheme(const TCursorScheme& scheme, const TCursorThemeRequest& request);
 
 } // namespace pictavo

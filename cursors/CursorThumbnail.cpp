@@ -10,8 +10,8 @@ namespace pictavo {
 std::vector<uint8_t> FileThumbnailPng(const std::string& fileName, int size) {
     if (!IsAnimatedCursorFile(fileName))
         return MakeThumbnailPng(fileName, size);
-    const TAnimatedCursor cursor = LoadAnimatedCursor(fileName);
-    return IconThumbnailPng(*cursor.Frames.front(), size);
+    // Only the first frame is shown, and only it is decoded.
+    return IconThumbnailPng(*LoadAnimatedCursorFrame(fileName, 0), size);
 }
 
 } // namespace pictavo

@@ -9,7 +9,7 @@
 namespace pictavo {
 
 // The PNG thumbnail of the file at `size`; raises as MakeThumbnailPng and
-// LoadAnimatedCursor do.
+// LoadAnimatedCursorFrame do.
 std::vector<uint8_t> FileThumbnailPng(const std::string& fileName, int size);
 
 } // namespace pictavo

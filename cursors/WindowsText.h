@@ -12,8 +12,9 @@ namespace pictavo {
 // character instead of failing the whole text.
 std::string EightBitTextAsUtf8(const std::string& text);
 
-// The text of a file as UTF-8: UTF-16 with its byte-order mark converted, a UTF-8
-// byte-order mark dropped, anything else as EightBitTextAsUtf8.
+// The text of a file as UTF-8: UTF-16 converted, known by its byte-order mark or, without
+// one, by the zero bytes of its mostly ASCII characters; a UTF-8 byte-order mark dropped;
+// anything else as EightBitTextAsUtf8.
 std::string FileTextAsUtf8(const std::vector<uint8_t>& bytes);
 
 } // namespace pictavo

@@ -4,6 +4,7 @@
 
 #include "thumbnailer/Thumbnail.h"
 #include "util/Exceptions.h"
+#include "util/Messages.h"
 
 #include <X11/Xcursor/Xcursor.h>
 #include <algorithm>
@@ -53,9 +54,13 @@ int ScaledHotspot(uint32_t hotspot, int from, int to) {
     return static_cast<int>(std::clamp<int64_t>(scaled, 0, to - 1));
 }
 
-struct XcursorImagesDeleter {
-    void operator()(XcursorImages* images) const { XcursorImagesDestroy(images); }
-};
+// The pixel bytes of every image of the file, at most: each image is at most size x size.
+uint64_t XcursorPixelBytes(size_t steps, const std::vector<int>& sizes) {
+    uint64_t perStep = 0;
+    for (int size : sizes)
+        perStep += uint64_t{static_cast<uint32_t>(size)} * static_cast<uint32_t>(size) * 4;
+    return perStep * steps;
+}
 
 } // namespace
 
@@ -99,6 +104,13 @@ TXcursorImage FrameAtSize(const TMultiIcon& frame, int size) {
 
 std::vector<TXcursorImage> XcursorImagesOf(const TAnimatedCursor& cursor,
                                            const std::vector<int>& sizes) {
+    const uint64_t bytes = XcursorPixelBytes(cursor.Steps.size(), sizes);
+    if (bytes > MaxXcursorPixelBytes)
+        throw Exception(Format(
+            _("光标的 %zu 步在 %zu 种尺寸下需要 %llu MB 的图像，超过一个光标文件的上限 %llu MB"),
+                               cursor.Steps.size(), sizes.size(),
+                               static_cast<unsigned long long>((bytes + (1 << 20) - 1) >> 20),
+                               static_cast<unsigned long long>(MaxXcursorPixelBytes >> 20)));
     std::vector<TXcursorImage> out;
     for (int size : sizes) {
         // A frame shown at several steps is scaled once per size.
@@ -119,23 +131,25 @@ std::vector<TXcursorImage> XcursorImagesOf(const TAnimatedCursor& cursor,
 }
 
 void SaveXcursorFile(const std::vector<TXcursorImage>& images, const std::string& fileName) {
-    std::unique_ptr<XcursorImages, XcursorImagesDeleter> set(
-        XcursorImagesCreate(static_cast<int>(images.size())));
-    if (!set)
-        throw EOutOfResources("Not enough memory for the cursor's images");
-    for (const TXcursorImage& image : images) {
-        XcursorImage* made = XcursorImageCreate(image.Width, image.Height);
-        if (!made)
-            throw EOutOfResources("Not enough memory for the cursor's images");
-        made->size = static_cast<XcursorDim>(image.NominalSize);
-        made->xhot = static_cast<XcursorDim>(image.HotspotX);
-        made->yhot = static_cast<XcursorDim>(image.HotspotY);
-        made->delay = image.DelayMs;
-        std::copy(image.Pixels->begin(), image.Pixels->end(), made->pixels);
-        // The set owns its images from here on.
-        set->images[set->nimage++] = made;
+    // The images point at the shared pixels: a frame that many steps show is not copied
+    // for each of them. libXcursor only reads them while it writes.
+    std::vector<XcursorImage> headers(images.size());
+    std::vector<XcursorImage*> pointers;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const TXcursorImage& image = images[i];
+        XcursorImage& header = headers[i];
+        header.version = XCURSOR_IMAGE_VERSION;
+        header.size = static_cast<XcursorDim>(image.NominalSize);
+        header.width = static_cast<XcursorDim>(image.Width);
+        header.height = static_cast<XcursorDim>(image.Height);
+        header.xhot = static_cast<XcursorDim>(image.HotspotX);
+        header.yhot = static_cast<XcursorDim>(image.HotspotY);
+        header.delay = image.DelayMs;
+        header.pixels = const_cast<XcursorPixel*>(image.Pixels->data());
+        pointers.push_back(&header);
     }
-    if (!XcursorFilenameSaveImages(fileName.c_str(), set.get()))
+    XcursorImages set{static_cast<int>(pointers.size()), pointers.data(), nullptr};
+    if (!XcursorFilenameSaveImages(fileName.c_str(), &set))
         throw Exception("Cannot write the Xcursor file " + fileName);
 }
 

@@ -38,8 +38,14 @@ RgbaImage ScaleCursorImage(const RgbaImage& image, int size);
 // hotspot scaled with it. Raises EInvalidGraphic when the frame has no image with pixels.
 TXcursorImage FrameAtSize(const TMultiIcon& frame, int size);
 
+// What the images of one Xcursor file may take, their pixels counted for every step and
+// size: a long animation at large sizes would otherwise write a file of gigabytes.
+inline constexpr uint64_t MaxXcursorPixelBytes = uint64_t{128} << 20;
+
 // Every image of the cursor's Xcursor file: for each size, every step in order (a frame
-// that several steps show appears at each of them) with the step's delay.
+// that several steps show appears at each of them, its pixels shared) with the step's
+// delay. Raises, before any image is made, when they would take more than
+// MaxXcursorPixelBytes.
 std::vector<TXcursorImage> XcursorImagesOf(const TAnimatedCursor& cursor,
                                            const std::vector<int>& sizes);
 

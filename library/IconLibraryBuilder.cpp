@@ -36,6 +36,8 @@ bool LibraryExists(const std::string& fileName) {
 void OpenLibrary(TPEResourceModule& module, const std::string& fileName, bool rebuild) {
     if (!rebuild && LibraryExists(fileName)) {
         module.ReadFromFile(fileName);
+        // A library another tool made keeps its headers as that tool wrote them.
+        module.SetKeepOtherHeaders(true);
         return;
     }
     TStoredItem* item = ProgramStorage().FindStoredItem("DLL");
@@ -187,6 +189,7 @@ bool RemoveIconGroupFromLibrary(
     TLibraryLock lock(fileName, onWaitForLock, whileWaitingForLock);
     TPEResourceModule module;
     module.ReadFromFile(fileName);
+    module.SetKeepOtherHeaders(true);
     int seen = 0;
     for (int i = 0; i < module.Count(); ++i) {
         if (!platform::SameTextFolded16(module.Item(i)->Type(), IconGroupType))

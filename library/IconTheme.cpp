@@ -8,6 +8,7 @@
 #include "thumbnailer/Thumbnail.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
+#include "util/Messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,18 +58,71 @@ int SmallestCovering(const std::vector<ThemeImageShape>& images, int size) {
     return best;
 }
 
-// Creates the folder and every missing folder above it.
-void MakeFolders(const std::string& path) {
-    for (size_t end = 1; end <= path.size(); ++end) {
-        if (end < path.size() && path[end] != '/')
-            continue;
-        const std::string folder = path.substr(0, end);
+// What a write adds to the theme, the new files and the folders made for them, so that a
+// write that fails takes them away again and leaves nothing of itself behind. (A file it
+// replaced cannot be given back; it was replaced whole.)
+class TThemeAdditions {
+public:
+    TThemeAdditions() = default;
+    ~TThemeAdditions() {
+        for (const std::string& file : FFiles)
+            ::unlink(file.c_str());
+        for (auto folder = FFolders.rbegin(); folder != FFolders.rend(); ++folder)
+            ::rmdir(folder->c_str());
+    }
+    TThemeAdditions(const TThemeAdditions&) = delete;
+    TThemeAdditions& operator=(const TThemeAdditions&) = delete;
+
+    // Creates the folder and every missing folder above it.
+    void MakeFolders(const std::string& path) {
+        for (size_t end = 1; end <= path.size(); ++end) {
+            if (end < path.size() && path[end] != '/')
+                continue;
+            const std::string folder = path.substr(0, end);
+            struct stat info {};
+            if (::mkdir(folder.c_str(), 0755) == 0)
+                FFolders.push_back(folder);
+            else if (errno != EEXIST)
+                throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
+                                           std::strerror(errno)));
+            if (end == path.size() &&
+                (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+                throw EFCreateError(Format("Cannot create folder %s: not a folder", folder.c_str()));
+        }
+    }
+    // Writes the file into the batch; a file that was not there before counts as added.
+    void Write(TAtomicFileBatch& files, const std::string& path, const std::vector<uint8_t>& png) {
+        const bool added = !Exists(path);
+        files.Write(path, png);
+        if (added)
+            FFiles.push_back(path);
+    }
+    // The write succeeded: everything stays.
+    void Keep() {
+        FFiles.clear();
+        FFolders.clear();
+    }
+
+private:
+    std::vector<std::string> FFiles;
+    std::vector<std::string> FFolders;
+};
+
+// Refuses a symbolic link at any folder between the theme folder and the icon files
+// (hicolor, SxS, apps): what is written, replaced or removed stays inside the theme
+// folder. Folders that do not exist yet are made as real folders.
+void RefuseLinkedFolders(const std::string& themeFolder, const std::string& path) {
+    const std::string below = path.substr(themeFolder.size());
+    for (size_t slash = below.find('/', 1); slash != std::string::npos;
+         slash = below.find('/', slash + 1)) {
+        const std::string folder = themeFolder + below.substr(0, slash);
         struct stat info {};
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-            throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
-                                       std::strerror(errno)));
-        if (end == path.size() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
-            throw EFCreateError(Format("Cannot create folder %s: not a folder", folder.c_str()));
+        if (::lstat(folder.c_str(), &info) != 0)
+            return;
+        if (S_ISLNK(info.st_mode))
+            throw EFCreateError(
+                Format(_("%s 是符号链接；主题只写入 %s 之内的真实文件夹，不跟随链接"),
+                       folder.c_str(), themeFolder.c_str()));
     }
 }
 
@@ -165,19 +219,27 @@ std::vector<std::string> SaveIconToTheme(const TMultiIcon& icon, const std::stri
     if (choices.empty())
         throw EInvalidGraphic(Format("The icon has no image of %d x %d pixels or more",
                                      HicolorSizes().front(), HicolorSizes().front()));
+    // Every size is looked at before anything is written: a refused theme is left as it was.
+    for (int size : HicolorSizes())
+        RefuseLinkedFolders(themeFolder, ThemeIconPath(themeFolder, size, name));
     std::vector<std::string> written;
+    TThemeAdditions additions;
     TAtomicFileBatch files; // flushed to the disk together
     for (const ThemeImageChoice& choice : choices) {
         const std::string path = ThemeIconPath(themeFolder, choice.Size, name);
         const std::vector<uint8_t> png = ThemeImagePng(icon, choice);
-        MakeFolders(platform::FolderOf(path));
-        files.Write(path, png);
+        additions.MakeFolders(platform::FolderOf(path));
+        // Checked again where it is written: a link planted meanwhile is not followed.
+        RefuseLinkedFolders(themeFolder, path);
+        additions.Write(files, path, png);
         written.push_back(path);
     }
     files.Flush();
+    additions.Keep();
     // A larger size of an earlier icon of this name would otherwise win over the new one.
     for (size_t i = choices.size(); i < HicolorSizes().size(); ++i) {
         const std::string stale = ThemeIconPath(themeFolder, HicolorSizes()[i], name);
+        RefuseLinkedFolders(themeFolder, stale);
         if (::unlink(stale.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
             throw EWriteError(
                 Format("Cannot remove %s: %s", stale.c_str(), std::strerror(errno)));

@@ -1,5 +1,6 @@
 #include "library/ProgramIcon.h"
 
+#include "cursors/AnimatedCursor.h"
 #include "icons/MultiIcon.h"
 #include "library/FileIcons.h"
 #include "library/LibraryLock.h"
@@ -8,6 +9,9 @@
 #include "peres/PEResourceModule.h"
 #include "platform/CaseFolding.h"
 #include "util/Exceptions.h"
+#include "util/Messages.h"
+
+#include <unistd.h>
 
 namespace pictavo {
 
@@ -61,9 +65,20 @@ TIconGroupResourceDetails* ChosenGroup(TPEResourceModule& module,
     return group;
 }
 
+// An icon file that holds no icon is named as such before anything else: the load's own
+// error ("Stream read error") would seem to be about the program. A file that cannot be
+// opened, and an animated cursor, which says why it is refused, are left to the load.
+void RefuseIconFileWithoutIcons(const std::string& iconFileName) {
+    if (::access(iconFileName.c_str(), R_OK) != 0 || IsAnimatedCursorFile(iconFileName))
+        return;
+    if (IconCountOfFile(iconFileName) == 0)
+        throw Exception(Format(_("图标文件 \"%s\" 不含图标"), iconFileName.c_str()));
+}
+
 } // namespace
 
 TProgramIconResult SetProgramIcon(const TProgramIconChange& change) {
+    RefuseIconFileWithoutIcons(change.IconFileName);
     const std::string fileName = LibraryFileName(change.ProgramFileName);
     TPrivateTempFolder tempFolder;
     TLibraryLock lock(fileName, change.OnWaitForLock);

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pictavo {
 
@@ -53,20 +54,7 @@ std::string TempNameIn(const std::string& folder) {
 // attributes) is never taken for a dead writer's leftover.
 constexpr char WriterMark[] = "user.pictavo.writer";
 
-// Locks the new temporary file for its writer's whole life, then marks it: a marked file
-// nobody holds is a dead writer's, whatever its process id means in this namespace.
-void LockAndMark(int fd) {
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    ::fsetxattr(fd, WriterMark, "1", 1, 0);
-}
-
-// Whether the file open as `fd` is a temporary file of a writer that is gone.
-bool IsDeadWritersFile(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-           ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fgetxattr(fd, WriterMark, nullptr, 0) >= 0;
-}
+std::atomic<void (*)(const char*)> CommitStepHook{nullptr};
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -95,7 +83,7 @@ void RemoveDeadWritersLeftovers(const std::string& folder) {
         if (fd < 0)
             continue;
         struct stat held {}, named{};
-        if (IsDeadWritersFile(fd) && ::fstat(fd, &held) == 0 &&
+        if (IsDeadWritersLeftover(fd) && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
             ::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(held, named))
             ::unlinkat(dir, entry->d_name, 0);
@@ -162,9 +150,34 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// Holds an existing file as a writer's while it gets a second name under a temporary
+// name: that name is then a writer's temporary file like any other, which a later run
+// removes if this one is killed before renaming it. Where the file cannot be locked or
+// marked (another program holds it, it is not ours to mark), it goes unmarked.
+class TWriterHold {
+public:
+    explicit TWriterHold(const std::string& fileName)
+        : FFd(::open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {
+        if (FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) == 0)
+            ::fsetxattr(FFd, WriterMark, "1", 1, 0);
+    }
+    ~TWriterHold() {
+        if (FFd < 0)
+            return;
+        ::fremovexattr(FFd, WriterMark);
+        ::close(FFd);
+    }
+    TWriterHold(const TWriterHold&) = delete;
+    TWriterHold& operator=(const TWriterHold&) = delete;
+
+private:
+    int FFd;
+};
+
 // A second name for the file's content, made under a temporary name first so that the
 // backup name only ever holds a whole file. False when the file system has no hard links.
 bool LinkUnder(const std::string& fileName, const std::string& otherName) {
+    const TWriterHold hold(fileName);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const std::string linkName = TempNameIn(platform::FolderOf(otherName));
         const TTempFileRegistration registration(linkName, TTempKind::File);
@@ -175,6 +188,7 @@ bool LinkUnder(const std::string& fileName, const std::string& otherName) {
                 return false;
             break;
         }
+        AtCommitStep("backup-linked");
         if (std::rename(linkName.c_str(), otherName.c_str()) == 0) {
             // Where the backup name was already a link of the file, the rename did
             // nothing and the temporary name is still there.
@@ -206,6 +220,55 @@ bool Exists(const std::string& fileName) {
     if (errno == ENOENT)
         return false;
     throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(), ErrorText().c_str()));
+}
+
+void LockAndMarkAsWriters(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    ::fsetxattr(fd, WriterMark, "1", 1, 0);
+}
+
+void UnmarkWriters(int fd) {
+    ::fremovexattr(fd, WriterMark);
+}
+
+bool IsDeadWritersLeftover(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) &&
+           ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fgetxattr(fd, WriterMark, nullptr, 0) >= 0;
+}
+
+void RemoveDeadWritersFolders(const std::string& folder, const std::string& prefix) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const int dir = ::dirfd(listing);
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.rfind(prefix, 0) != 0)
+            continue;
+        const int fd = ::openat(dir, name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (IsDeadWritersLeftover(fd))
+            dead.push_back(name);
+        ::close(fd);
+    }
+    // Removed after the listing: names removed while it is read may hide others.
+    for (const std::string& name : dead)
+        RemoveFolderTree(dir, name.c_str(), 3);
+    ::closedir(listing);
+}
+
+void SetCommitStepHook(void (*hook)(const char* step)) {
+    CommitStepHook = hook;
+}
+
+void AtCommitStep(const char* step) {
+    if (void (*hook)(const char*) = CommitStepHook.load())
+        hook(step);
 }
 
 std::optional<int> TempFileWriter(const std::string& name) {
@@ -251,7 +314,7 @@ TAtomicFile::TAtomicFile(const std::string& fileName) : FFileName(fileName) {
     if (fd < 0)
         throw EFCreateError(
             Format("Cannot create file \"%s\". %s", fileName.c_str(), ErrorText().c_str()));
-    LockAndMark(fd);
+    LockAndMarkAsWriters(fd);
     // The lock lives on in this second descriptor until the rename: the stream's is
     // closed by the flush before it.
     FLockFd = ::dup(fd);
@@ -293,13 +356,16 @@ void TAtomicFile::Replace() {
 }
 
 void TAtomicFile::Rename() {
-    // The file keeps its lock to the rename; the mark has no business on the result.
-    if (FLockFd >= 0)
-        ::fremovexattr(FLockFd, WriterMark);
+    // The file keeps its lock and its mark to the rename, so that a kill just before it
+    // leaves a file the next run knows as a dead writer's; the mark has no business on
+    // the result.
+    AtCommitStep("renaming");
     if (std::rename(FTempFileName.c_str(), FFileName.c_str()) != 0)
         throw EFCreateError(
             Format("Cannot create file \"%s\". %s", FFileName.c_str(), ErrorText().c_str()));
     FCommitted = true;
+    if (FLockFd >= 0)
+        ::fremovexattr(FLockFd, WriterMark);
 }
 
 void TAtomicFile::CommitUnflushed() {

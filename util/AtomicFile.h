@@ -97,6 +97,26 @@ bool Exists(const std::string& fileName);
 void WriteFileAtomically(const std::string& fileName, const std::function<void(Stream&)>& write);
 void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>& bytes);
 
+// How the leftovers of a writer killed outright (SIGKILL, a power cut) are known: the
+// writer locks its temporary file or folder for its whole life and marks it (an extended
+// attribute). A marked one that nobody holds is a dead writer's, whatever its name's
+// process id means in this namespace; one without the mark (a user's file of a like
+// name, a file system without such attributes) is never taken for one.
+void LockAndMarkAsWriters(int fd);
+// Takes the mark off, where the file or folder has become a result (renamed into place).
+void UnmarkWriters(int fd);
+// Whether the open file or folder is a dead writer's (locks it when it is).
+bool IsDeadWritersLeftover(int fd);
+// Removes, with what they hold, the folders of `folder` named `prefix` and six more
+// characters (as mkdtemp makes them) that dead writers left. A link is never followed.
+void RemoveDeadWritersFolders(const std::string& folder, const std::string& prefix);
+
+// For tests: a function called at each named step of a commit ("backup-linked",
+// "renaming", "theme-placing", "theme-exchanged"), so that a test can end the process
+// exactly there, as a kill would. Null (the default) calls nothing.
+void SetCommitStepHook(void (*hook)(const char* step));
+void AtCommitStep(const char* step);
+
 // The process id in the name of a writer's temporary file (exactly
 // ".pictavo-<pid>-<8 hex digits>.tmp"), or nullopt for any other name. The id only names
 // the writer; whether it lives is told by the file's lock, never by the id.

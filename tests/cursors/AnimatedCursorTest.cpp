@@ -1,12 +1,15 @@
 // The ANI reader over tidy, untidy and hostile files.
 
 #include "cursors/AnimatedCursor.h"
+#include "cursors/CursorThumbnail.h"
 #include "AniBuilder.h"
 #include "util/Exceptions.h"
 
 #include "../CraftedFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace pictavo {
 namespace {
@@ -158,7 +161,9 @@ std::vector<RefuseCase> RefuseCases() {
         {"a step names a missing frame",
          Riff({Header(2, 2, 1, 3), SeqChunk({0, 5}), FrameList({f[0], f[1]})}), "names frame 5"},
         {"more steps than frames, no sequence",
-         Riff({Header(2, 4000000000u, 1), FrameList({f[0], f[1]})}), "counts 4000000000 steps"},
+         Riff({Header(2, 4, 1), FrameList({f[0], f[1]})}), "counts 4 steps"},
+        {"more steps than any animation has",
+         Riff({Header(2, 4000000000u, 1), FrameList({f[0], f[1]})}), "4000000000"},
         {"sequence shorter than the steps",
          Riff({Header(2, 1000, 1, 3), SeqChunk({0, 1}), FrameList({f[0], f[1]})}),
          "sequence chunk holds 2 steps"},
@@ -192,6 +197,50 @@ TEST(AnimatedCursorRead, FramesStayWithinTheDecodeBudget) {
     const Bytes big = crafted::IconFileOfPngs({crafted::BlankPng(4096, 4096)});
     const Bytes file = Riff({Header(8, 8, 1), FrameList(std::vector<Bytes>(8, big))});
     EXPECT_THROW(ReadAnimatedCursor(file.data(), file.size()), EInvalidGraphic);
+}
+
+// A file whose frames decode to far more than the whole file's budget (10 000 frames of
+// 256 x 256 pixels, 2.5 GB) is refused before one frame is decoded, with the sizes; one
+// frame of it still reads alone, as a thumbnail or one icon taken from the file.
+TEST(AnimatedCursorRead, ManyLargeFramesAreRefusedWholeButReadOneByOne) {
+    const Bytes frame = crafted::IconFileOfPngs({crafted::BlankPng(256, 256)});
+    const Bytes file = Riff({Header(10000, 0, 1), FrameList(std::vector<Bytes>(10000, frame))});
+    try {
+        ReadAnimatedCursor(file.data(), file.size());
+        ADD_FAILURE() << "read without error";
+    } catch (const EInvalidGraphic& error) {
+        EXPECT_NE(std::string(error.what()).find("2500 MB"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("64 MB"), std::string::npos) << error.what();
+    }
+    const std::string fileName = testing::TempDir() + "/many-frames.ani";
+    WriteFileBytes(fileName, file);
+    TAnimatedCursorFrames frames(fileName);
+    EXPECT_EQ(frames.Count(), 10000u);
+    EXPECT_EQ(frames.Frame(9999)->GetIconWidth(0), 256);
+    EXPECT_FALSE(FileThumbnailPng(fileName, 48).empty());
+    // Frame by frame, the budget ends it all the same.
+    const auto readAll = [&frames] {
+        for (size_t i = 0; i < frames.Count(); ++i)
+            frames.Frame(i);
+    };
+    EXPECT_THROW(readAll(), EInvalidGraphic);
+    std::remove(fileName.c_str());
+}
+
+// Step lists are bounded before anything else is read: a hundred thousand steps of two
+// frames are refused, saying the limit.
+TEST(AnimatedCursorRead, TooManyStepsAreRefusedSayingTheLimit) {
+    const std::vector<uint32_t> sequence(100000, 1);
+    const Bytes file = Riff({Header(2, 100000, 1, 3), SeqChunk(sequence),
+                             FrameList({Frames()[0], Frames()[1]})});
+    try {
+        ReadAnimatedCursor(file.data(), file.size());
+        ADD_FAILURE() << "read without error";
+    } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("100000"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("10000 "), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(AnimatedCursorFrameCount(file.data(), file.size()), 0u);
 }
 
 TEST(AnimatedCursorRead, StaticCursorAsOneStep) {

@@ -99,29 +99,42 @@ TEST(CursorScheme, FromInstallInf) {
     EXPECT_TRUE(scheme.Missing.empty());
 }
 
-// An .inf saved as UTF-16, naming a file that is not there, and single role lines.
+// An .inf saved as UTF-16, with or without its byte-order mark (known then by its zero
+// bytes), naming a file that is not there, and single role lines.
 TEST(CursorScheme, Utf16InfAndMissingFiles) {
-    TempDir dir;
-    fs::copy_file(Pack + "/Busy.ani", dir.Path() + "/Busy.ani");
-    fs::copy_file(Pack + "/Link Select.cur", dir.Path() + "/Link Select.cur");
     const std::string text =
         "[Wreg]\r\n"
         "HKCU,\"Control Panel\\Cursors\",Hand,0x00020000,\"%10%\\Cursors\\%LINK%\"\r\n"
         "HKCU,\"Control "
         "Panel\\Cursors\\Schemes\",\"Schéma\",0x00020000,\"%10%\\x\\%B%,,gone.cur\"\r\n"
         "[Strings]\r\nb=busy.ANI\r\nLink=\"Link Select.cur\"\r\n";
-    std::vector<uint8_t> bytes = {0xFF, 0xFE};
-    for (char16_t c : platform::Utf8ToUtf16(text)) {
-        bytes.push_back(static_cast<uint8_t>(c));
-        bytes.push_back(static_cast<uint8_t>(c >> 8));
+    struct Encoding {
+        const char* Name;
+        std::vector<uint8_t> Mark;
+        bool BigEndian;
+    };
+    for (const Encoding& encoding : {Encoding{"little-endian with mark", {0xFF, 0xFE}, false},
+                                     Encoding{"little-endian without mark", {}, false},
+                                     Encoding{"big-endian with mark", {0xFE, 0xFF}, true},
+                                     Encoding{"big-endian without mark", {}, true}}) {
+        SCOPED_TRACE(encoding.Name);
+        TempDir dir;
+        fs::copy_file(Pack + "/Busy.ani", dir.Path() + "/Busy.ani");
+        fs::copy_file(Pack + "/Link Select.cur", dir.Path() + "/Link Select.cur");
+        std::vector<uint8_t> bytes = encoding.Mark;
+        for (char16_t c : platform::Utf8ToUtf16(text)) {
+            const uint8_t low = static_cast<uint8_t>(c), high = static_cast<uint8_t>(c >> 8);
+            bytes.push_back(encoding.BigEndian ? high : low);
+            bytes.push_back(encoding.BigEndian ? low : high);
+        }
+        WriteFileBytes(dir.Path() + "/install.inf", bytes);
+        const TCursorScheme scheme = ReadCursorScheme(dir.Path()); // the folder's .inf decides
+        EXPECT_EQ(scheme.Name, "Schéma");
+        EXPECT_EQ(FileOf(scheme, "Arrow"), "Busy.ani");
+        EXPECT_EQ(FileOf(scheme, "Hand"), "Link Select.cur");
+        ASSERT_EQ(scheme.Missing.size(), 1u);
+        EXPECT_EQ(scheme.Missing[0], "AppStarting: gone.cur");
     }
-    WriteFileBytes(dir.Path() + "/install.inf", bytes);
-    const TCursorScheme scheme = ReadCursorScheme(dir.Path()); // the folder's .inf decides
-    EXPECT_EQ(scheme.Name, "Schéma");
-    EXPECT_EQ(FileOf(scheme, "Arrow"), "Busy.ani");
-    EXPECT_EQ(FileOf(scheme, "Hand"), "Link Select.cur");
-    ASSERT_EQ(scheme.Missing.size(), 1u);
-    EXPECT_EQ(scheme.Missing[0], "AppStarting: gone.cur");
 }
 
 TEST(CursorScheme, FromFileNamesOfAFolder) {

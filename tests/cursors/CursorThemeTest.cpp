@@ -5,16 +5,22 @@
 #include "cursors/CursorRoles.h"
 #include "cursors/CursorScheme.h"
 #include "cursors/XcursorImages.h"
+#include "util/AtomicFile.h"
 #include "util/Exceptions.h"
 #include "util/Stream.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "AniBuilder.h"
 #include "XcursorTestSupport.h"
+#include "tests/CommitStops.h"
 
 namespace fs = std::filesystem;
 
@@ -219,6 +225,124 @@ TEST(CursorTheme, ReplacesAnEarlierThemeButNothingElse) {
     EXPECT_TRUE(fs::exists(dir + "/Photos/cat.jpg"));
     for (const char* bad : {"", ".", "..", "a/b"})
         EXPECT_THROW(WriteCursorTheme(scheme, {dir, bad, {32}, {}}), Exception) << bad;
+
+    // A theme of an earlier Pictavo, from before themes carried their mark.
+    fs::remove(dir + "/Theme/.pictavo-cursor-theme");
+    EXPECT_TRUE(IsCursorThemeFolder(dir + "/Theme"));
+    WriteCursorTheme(scheme, {dir, "Theme", {32}, {}});
+    EXPECT_TRUE(fs::exists(dir + "/Theme/.pictavo-cursor-theme"));
+}
+
+// Many installed icon themes have a cursors/ folder of their own: such a theme is no
+// theme of ours and none of its files goes; a link at the name is not followed, and the
+// theme it points to stays as it is. The message names the folder or the link.
+TEST(CursorTheme, NeverReplacesAnIconThemeNorFollowsALink) {
+    const std::string dir = ThemeRoot() + "/icon-theme";
+    const TCursorScheme scheme = ReadCursorScheme(Pack + "/install.inf");
+    fs::create_directories(dir + "/Icons/cursors");
+    fs::create_directories(dir + "/Icons/48x48/apps");
+    WriteFileBytes(dir + "/Icons/index.theme", {'[', 'I', ']'});
+    WriteFileBytes(dir + "/Icons/cursors/left_ptr", {1});
+    WriteFileBytes(dir + "/Icons/48x48/apps/a.png", {2});
+    WriteCursorTheme(scheme, {dir, "Ours", {32}, {}});
+    fs::create_directory_symlink("Ours", dir + "/Linked");
+    for (const char* name : {"Icons", "Linked"}) {
+        try {
+            WriteCursorTheme(scheme, {dir, name, {24}, {}});
+            ADD_FAILURE() << name << ": no error";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(dir + "/" + name), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir + "/Icons/index.theme"));
+    EXPECT_TRUE(fs::exists(dir + "/Icons/cursors/left_ptr"));
+    EXPECT_TRUE(fs::exists(dir + "/Icons/48x48/apps/a.png"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/Linked"));
+    const Loaded images(XcursorFilenameLoadAllImages((dir + "/Ours/cursors/default").c_str()));
+    ASSERT_TRUE(images);
+    EXPECT_EQ(images->nimage, 2); // 32 and the source's 48: not the 24 asked for through the link
+}
+
+int WorkFolders(const std::string& dir) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        count += entry.path().filename().string().rfind(".pictavo-theme-", 0) == 0 ? 1 : 0;
+    return count;
+}
+
+struct StoppedThemeCase {
+    const char* Step;
+    bool Alive;
+};
+
+// A theme writer stopped before its theme is put in place, or after it took the earlier
+// theme's place, leaves its work folder in DIR; the next writer there removes it when
+// its writer was killed, never while it lives. The theme's name holds a whole theme.
+TEST(CursorTheme, KilledWritersWorkFolderGoesWithTheNextRun) {
+    const TCursorScheme scheme = ReadCursorScheme(Pack + "/install.inf");
+    for (const StoppedThemeCase& c :
+         {StoppedThemeCase{"theme-placing", false}, StoppedThemeCase{"theme-placing", true},
+          StoppedThemeCase{"theme-exchanged", false}, StoppedThemeCase{"theme-exchanged", true}}) {
+        SCOPED_TRACE(std::string(c.Step) + (c.Alive ? " alive" : " killed"));
+        const std::string dir =
+            ThemeRoot() + "/stopped-" + c.Step + (c.Alive ? "-alive" : "-killed");
+        WriteCursorTheme(scheme, {dir, "Theme", {32}, {}});
+        const pid_t child = test::RunStoppingAt(c.Step, c.Alive, [&] {
+            WriteCursorTheme(scheme, {dir, "Theme", {32, 64}, {}});
+        });
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(WorkFolders(dir), 1);
+        WriteCursorTheme(scheme, {dir, "Other", {32}, {}});
+        EXPECT_EQ(WorkFolders(dir), c.Alive ? 1 : 0);
+        EXPECT_TRUE(IsCursorThemeFolder(dir + "/Theme"));
+        const Loaded images(XcursorFilenameLoadAllImages((dir + "/Theme/cursors/default").c_str()));
+        EXPECT_TRUE(images);
+        if (c.Alive)
+            test::StopChild(child);
+    }
+}
+
+// The images of a cursor file are bounded before one is made: a thousand steps at 512
+// pixels would be a file of a gigabyte. Steps that show one frame share its pixels.
+TEST(CursorTheme, XcursorImagesAreBoundedAndStepsShareTheirFramesPixels) {
+    using namespace anitest;
+    const Bytes file = Riff({Header(2, 1000, 1, 3), Chunk("seq ", Words(std::vector<uint32_t>(1000, 0))),
+                             FrameList({Frames()[0], Frames()[1]})});
+    const TAnimatedCursor cursor = ReadAnimatedCursor(file.data(), file.size());
+    try {
+        XcursorImagesOf(cursor, {512});
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("1000"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("128 MB"), std::string::npos) << error.what();
+    }
+    const std::vector<TXcursorImage> images = XcursorImagesOf(cursor, {32});
+    ASSERT_EQ(images.size(), 1000u);
+    EXPECT_EQ(images[0].Pixels.get(), images[999].Pixels.get());
+}
+
+// Names that cannot be a folder's say why: too long for a file name, or not UTF-8.
+TEST(CursorTheme, NamesThatCannotBeAFolderSayWhy) {
+    const TCursorScheme scheme = ReadCursorScheme(Pack + "/install.inf");
+    const std::string dir = ThemeRoot() + "/names";
+    struct NameCase {
+        std::string Name;
+        const char* Says;
+    };
+    for (const NameCase& c : {NameCase{std::string(300, 'a'), "太长"},
+                              NameCase{"caf\xe9", "UTF-8"}, NameCase{"a/b", "/"}}) {
+        SCOPED_TRACE(c.Says);
+        EXPECT_NE(ThemeNameError(c.Name).find(c.Says), std::string::npos) << ThemeNameError(c.Name);
+        try {
+            WriteCursorTheme(scheme, {dir, c.Name, {32}, {}});
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_TRUE(ThemeNameError(std::string(255, 'a')).empty());
+    EXPECT_TRUE(ThemeNameError("Café").empty());
 }
 
 TEST(CursorTheme, WhereAndUnderWhichNameTheWindowSavesIt) {

@@ -11,6 +11,9 @@
 #include "util/Stream.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -184,6 +187,65 @@ TEST_F(IconThemeFiles, WritesEverySizeAndARerunReplacesTheEarlierFilesOfTheName)
               (std::vector<std::string>{"other.png"}));
     EXPECT_EQ(FolderEntries(work.Path() + "icons/hicolor/256x256/apps"),
               (std::vector<std::string>{"other.png"}));
+}
+
+// Everything under the folder, as paths below it; links are listed, not followed.
+std::set<std::string> TreeOf(const std::string& folder) {
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        paths.insert(entry.path().string().substr(folder.size()));
+    return paths;
+}
+
+// A symbolic link at a folder below the theme folder is never followed, where the icon
+// would be written and where an earlier icon's larger sizes would be removed alike: the
+// theme is refused before anything is made, naming the link, and the folder the link
+// points to keeps its files.
+TEST_F(IconThemeFiles, ALinkedFolderBelowTheThemeIsRefusedAndNothingIsMade) {
+    // The link, and the file behind it that following the link would replace or remove.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"hicolor", "48x48/apps/game.png"},
+        {"hicolor/48x48", "apps/game.png"},
+        {"hicolor/32x32/apps", "game.png"},
+        {"hicolor/256x256/apps", "game.png"}};
+    for (const auto& [linked, behind] : cases) {
+        SCOPED_TRACE(linked);
+        const std::string theme = work.Path() + "linked/";
+        const std::string outside = work.Path() + "outside";
+        std::filesystem::remove_all(theme);
+        std::filesystem::remove_all(outside);
+        std::filesystem::create_directories(
+            std::filesystem::path(outside + "/" + behind).parent_path());
+        WriteFileBytes(outside + "/" + behind, {1, 2, 3});
+        const std::set<std::string> outsideBefore = TreeOf(outside);
+        const std::string link = theme + linked;
+        std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+        std::filesystem::create_directory_symlink(outside, link);
+        const std::set<std::string> before = TreeOf(theme);
+        TMultiIcon icon;
+        icon.LoadFromFile(IconFixture("bitmaps.ico")); // 16 to 32 pixels: 48 up are removed
+        try {
+            SaveIconToTheme(icon, theme, "game");
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(link), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(TreeOf(theme), before);
+        EXPECT_EQ(TreeOf(outside), outsideBefore);
+        EXPECT_EQ(ReadFileBytes(outside + "/" + behind), (std::vector<uint8_t>{1, 2, 3}));
+    }
+}
+
+// A write refused part way (a folder stands where the 32-pixel file goes) takes away what
+// it added: no file and no empty folder of it is left.
+TEST_F(IconThemeFiles, AWriteRefusedPartWayLeavesNothingOfItself) {
+    const std::string theme = work.Path() + "partway/";
+    std::filesystem::create_directories(theme + "hicolor/32x32/apps/game.png");
+    const std::set<std::string> before = TreeOf(theme);
+    TMultiIcon icon;
+    icon.LoadFromFile(IconFixture("png-only.ico"));
+    EXPECT_THROW(SaveIconToTheme(icon, theme, "game"), Exception);
+    EXPECT_EQ(TreeOf(theme), before);
 }
 
 TEST_F(IconThemeFiles, IconWithoutALargeEnoughImageWritesNothing) {

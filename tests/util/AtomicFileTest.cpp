@@ -5,9 +5,11 @@
 #include "util/Exceptions.h"
 #include "util/TempFileCleanup.h"
 #include "tests/ChildLine.h"
+#include "tests/CommitStops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <filesystem>
@@ -335,6 +337,54 @@ TEST_F(AtomicFileTest, TheResultCarriesNoWriterMark) {
     WriteFileAtomically(dir + "out.ico", std::vector<uint8_t>{'i'});
     EXPECT_LT(::getxattr((dir + "out.ico").c_str(), "user.pictavo.writer", nullptr, 0), 0);
 }
+
+struct KilledCommitCase {
+    const char* Step;
+    bool Alive;
+};
+
+class KilledCommit : public AtomicFileTest, public testing::WithParamInterface<KilledCommitCase> {};
+
+// A writer stopped at either rename of a commit that keeps a backup (as set-icon, version
+// --set, build --update and remove commit) leaves a temporary file: the hard link of the
+// previous file, or the finished new file. The next writer in the folder removes it when
+// its writer was killed, never while its writer lives; the target keeps the old content.
+TEST_P(KilledCommit, LeavesWhatTheNextWriterRemovesOnlyWhenItsWriterIsDead) {
+    const KilledCommitCase& c = GetParam();
+    std::ofstream(dir + "app.exe") << "old"; // plainly: an atomic write would clean up first
+    const pid_t child = test::RunStoppingAt(c.Step, c.Alive, [this] {
+        TAtomicFile file(dir + "app.exe");
+        file.Output().WriteBuffer("new", 3);
+        file.CommitKeepingBackup(dir + "app.~exe");
+    });
+    ASSERT_GT(child, 0);
+    auto leftovers = [this] {
+        int count = 0;
+        for (const std::string& name : Names())
+            count += TempFileWriter(name) ? 1 : 0;
+        return count;
+    };
+    // At the first rename, the new file waits beside the previous file's second name.
+    const int left = std::string(c.Step) == "backup-linked" ? 2 : 1;
+    EXPECT_EQ(leftovers(), left);
+    WriteFileAtomically(dir + "other.ico", Bytes("o"));
+    EXPECT_EQ(leftovers(), c.Alive ? left : 0);
+    EXPECT_EQ(Content(dir + "app.exe"), "old");
+    if (c.Alive)
+        test::StopChild(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledCommit,
+                         testing::Values(KilledCommitCase{"backup-linked", false},
+                                         KilledCommitCase{"backup-linked", true},
+                                         KilledCommitCase{"renaming", false},
+                                         KilledCommitCase{"renaming", true}),
+                         [](const testing::TestParamInfo<KilledCommitCase>& info) {
+                             std::string name = std::string(info.param.Step) +
+                                                (info.param.Alive ? "_alive" : "_killed");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(AtomicFilePaths, TempFileWriter) {
     EXPECT_EQ(TempFileWriter(".pictavo-4242-0000abcd.tmp"), std::optional<int>(4242));
