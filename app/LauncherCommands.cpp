@@ -51,8 +51,9 @@ void ReportTo(pictavo::TLaunchersOptions& options, TWorkProgress& progress) {
 } // namespace
 
 void Twnd_pictavo_Main::BuildLauncherCommands() {
-    pmMakeLaunchers = ShellTreePopup->addAction(tr("为 Wine 前缀创建启动器…"), this,
-                                                [this] { Guarded([&] { cmMakeLaunchersForFolder(); }); });
+    pmMakeLaunchers = ShellTreePopup->addAction(tr("为 Wine 前缀创建启动器…"), this, [this] {
+        Guarded([&] { cmMakeLaunchersForFolder(); });
+    });
     pmMakeLaunchers->setObjectName("pmMakeLaunchers");
     // Offered on a folder that is a Wine prefix.
     connect(ShellTreePopup, &QMenu::aboutToShow, this, [this] {
@@ -64,9 +65,10 @@ void Twnd_pictavo_Main::BuildLauncherCommands() {
 
 void Twnd_pictavo_Main::cmMakeLaunchers() {
     const QString selected = ShellTreeSelectedFolder();
-    const QString start = !selected.isEmpty() && pictavo::TWinePrefix::IsPrefix(selected.toStdString())
-                              ? selected
-                              : QString::fromStdString(pictavo::DefaultWinePrefix());
+    const QString start =
+        !selected.isEmpty() && pictavo::TWinePrefix::IsPrefix(selected.toStdString())
+            ? selected
+            : QString::fromStdString(pictavo::DefaultWinePrefix());
     const QString prefix = FDialogs->FolderName(tr("选择 Wine 前缀"), start);
     if (!prefix.isEmpty())
         Guarded(tr("未能创建启动器。"), [&] { MakeLaunchers(prefix); });

@@ -369,8 +369,10 @@ TShellLink ReadShellLink(const uint8_t* data, size_t size) {
     }
     const bool unicode = (link.Flags & SLF_UNICODE) != 0;
     const std::pair<uint32_t, std::string*> strings[] = {
-        {SLF_HAS_NAME, &link.Description},       {SLF_HAS_RELPATH, &link.RelativePath},
-        {SLF_HAS_WORKINGDIR, &link.WorkingDir},  {SLF_HAS_ARGS, &link.Arguments},
+        {SLF_HAS_NAME, &link.Description},
+        {SLF_HAS_RELPATH, &link.RelativePath},
+        {SLF_HAS_WORKINGDIR, &link.WorkingDir},
+        {SLF_HAS_ARGS, &link.Arguments},
         {SLF_HAS_ICONLOCATION, &link.IconLocation}};
     for (const auto& [flag, field] : strings)
         if (link.Flags & flag)

@@ -57,8 +57,8 @@ struct TShellLink {
     // The target through its special or known folder block: "%ProgramFiles%\Game\app.exe",
     // the folder's variable and the items below it. "" when neither block gives one.
     std::string FolderTarget;
-    uint32_t SpecialFolder = 0;  // its CSIDL, 0 without the block
-    std::string KnownFolder;     // its GUID ("{905E63B6-...}"), "" without the block
+    uint32_t SpecialFolder = 0; // its CSIDL, 0 without the block
+    std::string KnownFolder;    // its GUID ("{905E63B6-...}"), "" without the block
 };
 
 // ANSI text as UTF-8: valid UTF-8 as it is, else each byte as its Latin-1 character (the

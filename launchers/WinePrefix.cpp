@@ -10,9 +10,11 @@ namespace pictavo {
 
 namespace {
 
-const char* const EnvironmentKey = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char* const EnvironmentKey =
+    "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const char* const CurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
-const char* const ShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const ShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -26,7 +28,8 @@ bool PathExists(const std::string& path) {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
-    platform::FileFinder finder(folder, "*", platform::FindScope::All, platform::FindDetail::Listing);
+    platform::FileFinder finder(folder, "*", platform::FindScope::All,
+                                platform::FindDetail::Listing);
     platform::FindData data;
     while (finder.Next(data))
         if (data.FileName != "." && data.FileName != "..")
@@ -161,7 +164,8 @@ std::string TWinePrefix::Expand(const std::string& text) const {
                 next += result.substr(pos);
                 break;
             }
-            const auto found = FVariables.find(platform::LowerCase8(result.substr(open + 1, close - open - 1)));
+            const auto found =
+                FVariables.find(platform::LowerCase8(result.substr(open + 1, close - open - 1)));
             if (found == FVariables.end()) {
                 next += result.substr(pos, close - pos); // the second % may open a name
                 pos = close;

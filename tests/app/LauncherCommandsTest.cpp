@@ -29,7 +29,8 @@ struct PrefixWindow {
     QString Status() const { return Parts(window).sbPanel0->text(); }
     QStringList Entries() const {
         QStringList entries;
-        for (const QString& sub : QDir(home.filePath("applications")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& sub :
+             QDir(home.filePath("applications")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             entries += QDir(home.filePath("applications/" + sub)).entryList({"*.desktop"});
         return entries;
     }
