@@ -401,8 +401,8 @@ std::vector<std::string> TargetCandidates(const TShellLink& link) {
     add(link.FolderTarget);
     if (link.LocalPath != link.LocalPathAnsi)
         add(link.LocalPath);
-    if (link.LocalPathAnsi.find('?') == std::string::npos)
-        add(link.LocalPathAnsi);
+    // Last: with a '?' for each character its code page lacks, it may still name one file.
+    add(link.LocalPathAnsi);
     return candidates;
 }
 

@@ -1,6 +1,7 @@
 #include "launchers/WinePrefix.h"
 
 #include "platform/CaseFolding.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <cstdlib>
@@ -35,6 +36,20 @@ std::vector<std::string> FolderNames(const std::string& folder) {
         if (data.FileName != "." && data.FileName != "..")
             names.push_back(data.FileName);
     return names;
+}
+
+// Whether `name` is `pattern` with each '?' one UTF-16 unit of any kind, the other
+// units equal without regard to case.
+bool MatchesPlaceholders(const std::string& name, const std::string& pattern) {
+    const std::u16string units = platform::Utf8ToUtf16(name);
+    const std::u16string wanted = platform::Utf8ToUtf16(pattern);
+    if (units.size() != wanted.size())
+        return false;
+    const uint16_t* lower = platform::LowerCase16Table();
+    for (size_t i = 0; i < units.size(); ++i)
+        if (wanted[i] != u'?' && lower[units[i]] != lower[wanted[i]])
+            return false;
+    return true;
 }
 
 // The parts of a Windows path between its separators (\ or /), "." dropped and ".."
@@ -205,7 +220,18 @@ std::optional<std::string> TWinePrefix::Match(const std::string& folder,
     for (const std::string& name : listing->second)
         if (platform::SameTextFolded16(name, part))
             return folder + "/" + name;
-    return std::nullopt;
+    // No Windows name holds '?': in an ANSI path it stands for a character the code page
+    // lacks. The one name it can stand for is taken; of several, none.
+    if (part.find('?') == std::string::npos)
+        return std::nullopt;
+    std::optional<std::string> only;
+    for (const std::string& name : listing->second)
+        if (MatchesPlaceholders(name, part)) {
+            if (only)
+                return std::nullopt;
+            only = folder + "/" + name;
+        }
+    return only;
 }
 
 std::optional<std::string> TWinePrefix::UnixPathBelow(const std::string& unixFolder,

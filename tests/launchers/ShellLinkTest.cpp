@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"LinkInfoUnicodeBeatsAnsiQuestionMarks",
                  WithLinkInfo("C:\\??\\app.exe", "C:\\游戏\\app.exe"),
                  "",
-                 {"C:\\游戏\\app.exe"}},
+                 {"C:\\游戏\\app.exe", "C:\\??\\app.exe"}},
         LinkCase{
             "LinkInfoAnsiOnly", WithLinkInfo("C:\\Games\\app.exe", ""), "", {"C:\\Games\\app.exe"}},
         LinkCase{"EnvironmentBlockAfterItems",
@@ -194,7 +194,8 @@ TEST(ShellLink, ShortcutsWrittenByWine) {
     EXPECT_EQ(chinese.ItemPath, "C:\\Program Files\\游戏公司\\我的游戏.exe");
     EXPECT_EQ(chinese.LocalPathAnsi, "C:\\Program Files\\????\\????.exe");
     EXPECT_EQ(TargetCandidates(chinese),
-              std::vector<std::string>{"C:\\Program Files\\游戏公司\\我的游戏.exe"});
+              (std::vector<std::string>{"C:\\Program Files\\游戏公司\\我的游戏.exe",
+                                        "C:\\Program Files\\????\\????.exe"}));
 }
 
 } // namespace
