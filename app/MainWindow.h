@@ -137,6 +137,12 @@ public:
     void cmSaveCursorTheme();
     // What that command takes: CursorPackSource of the listed folder; "" when none.
     QString SelectedCursorPack() const;
+    // ---- launchers (LauncherCommands.cpp) ----
+    // Desktop entries for the shortcuts of a Wine prefix the user picks (or the folder
+    // tree's folder, from its menu): the list of what would be made, with check boxes, then
+    // the checked ones written with progress and Cancel.
+    void cmMakeLaunchers();
+    void cmMakeLaunchersForFolder();
     // A tile dragged out: its icon as an .ico file (by its URI) and its largest image.
     QMimeData* TileDragData(int position);
     // The tiles as .ico files in a private folder, by their URIs; the largest image of
@@ -339,6 +345,10 @@ private:
     // An .inf file opened: kept as the pack the command takes, and said in the status line.
     void OpenedCursorPack(const QString& infFile);
     void SaveCursorTheme();
+    QAction* mnMakeLaunchers = nullptr;
+    QAction* pmMakeLaunchers = nullptr;
+    void BuildLauncherCommands();
+    void MakeLaunchers(const QString& prefix);
     void PutIconIntoProgram();
     void ConnectEvents();
     void FormStorageAfterRestorePlacement();

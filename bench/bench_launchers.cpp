@@ -71,11 +71,11 @@ bool MakePrefix() {
             recipe.IconLocation = recipe.Target;
             recipe.IconIndex = i * 5;
         } else {
-            recipe.Target = "C:\\Program Files\\Tool " + std::to_string(i % SmallPrograms) +
-                            "\\tool.exe";
+            recipe.Target =
+                "C:\\Program Files\\Tool " + std::to_string(i % SmallPrograms) + "\\tool.exe";
             if (i % 2 == 0) {
-                recipe.IconLocation = "%ProgramFiles%\\Tool " + std::to_string(i % SmallPrograms) +
-                                      "\\tool.exe";
+                recipe.IconLocation =
+                    "%ProgramFiles%\\Tool " + std::to_string(i % SmallPrograms) + "\\tool.exe";
                 recipe.IconIndex = i % 8;
             }
         }
@@ -111,8 +111,9 @@ void RunLaunchers(benchmark::State& state, bool fresh) {
         struct rusage usage {};
         const auto start = std::chrono::steady_clock::now();
         const int status = bench::RunProgram(command, &usage);
-        wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                      .count();
+        wallMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (status != 0) {
             state.SkipWithError("pictavo-cli launchers failed");
             return;

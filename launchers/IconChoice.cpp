@@ -31,7 +31,8 @@ bool LoadIcon(const std::string& file, int index, const std::string& id, TMultiI
         }
         const int count = IconCountOfFile(file);
         if (index >= count) {
-            reason = count == 0 ? "no icons" : Format("no icon %d (the file holds %d)", index, count);
+            reason =
+                count == 0 ? "no icons" : Format("no icon %d (the file holds %d)", index, count);
             return false;
         }
         LoadFileIcon(icon, file, index);

@@ -53,8 +53,8 @@ void MakeFoldersBelow(const std::string& base, const std::string& relativeFolder
                     Format("Cannot create folder %s: %s", path.c_str(), std::strerror(errno)));
         }
         if (S_ISLNK(info.st_mode))
-            throw EFCreateError(Format("%s is a symbolic link; Pictavo does not write through it",
-                                       path.c_str()));
+            throw EFCreateError(
+                Format("%s is a symbolic link; Pictavo does not write through it", path.c_str()));
         if (!S_ISDIR(info.st_mode))
             throw EFCreateError(Format("Cannot create folder %s: not a folder", path.c_str()));
     }
@@ -181,12 +181,11 @@ TLauncherFolder::TLauncherFolder(const std::string& dataHome, const std::string&
     if (!IsLauncherFolderName(folderName))
         throw Exception(Format("Not a launcher folder name: %s", folderName.c_str()));
     FNow.Owner = Escaped(owner);
-    FEarlier = ReadList(Below(std::string(ApplicationsFolder) + "/" + folderName + "/" +
-                              ListFileName),
-                        folderName);
+    FEarlier = ReadList(
+        Below(std::string(ApplicationsFolder) + "/" + folderName + "/" + ListFileName), folderName);
     if (!FEarlier.Owner.empty() && FEarlier.Owner != FNow.Owner)
-        throw Exception(Format("%s holds the launchers of %s", FolderPath().c_str(),
-                               FEarlier.Owner.c_str()));
+        throw Exception(
+            Format("%s holds the launchers of %s", FolderPath().c_str(), FEarlier.Owner.c_str()));
 }
 
 std::string TLauncherFolder::Below(const std::string& relative) const {
@@ -259,7 +258,8 @@ void TLauncherFolder::KeepEarlier(const std::string& entryName, const std::strin
     }
 }
 
-std::vector<std::string> TLauncherFolder::RemoveListed(const std::map<std::string, uint64_t>& files) {
+std::vector<std::string>
+TLauncherFolder::RemoveListed(const std::map<std::string, uint64_t>& files) {
     std::vector<std::string> removed;
     for (const auto& [relative, hash] : files) {
         const std::string path = Below(relative);

@@ -111,7 +111,8 @@ struct ShortcutInfo {
 // Reads a .lnk and resolves its target in the prefix.
 void ReadLink(const TWinePrefix& prefix, const std::string& bytes, const std::string& folder,
               ShortcutInfo& info) {
-    const TShellLink link = ReadShellLink(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const TShellLink link =
+        ReadShellLink(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     info.Comment = DisplayText(link.Description);
     info.Arguments = link.Arguments;
     const std::vector<std::string> candidates = TargetCandidates(link);
@@ -147,7 +148,8 @@ std::vector<std::string> ExecArguments(const TWinePrefix& prefix, const std::str
     if (IsFolder(info.TargetUnix))
         return {"xdg-open", info.TargetUnix};
     std::vector<std::string> args = {"env", "WINEPREFIX=" + prefix.Path(), wine};
-    const bool program = HasExtension(info.TargetUnix, ".exe") || HasExtension(info.TargetUnix, ".com");
+    const bool program =
+        HasExtension(info.TargetUnix, ".exe") || HasExtension(info.TargetUnix, ".com");
     if (program && !info.WindowsTarget.empty()) {
         args.push_back(info.WindowsTarget);
     } else {
@@ -168,8 +170,8 @@ TDesktopEntry EntryOf(const TWinePrefix& prefix, const std::string& wine, const 
         entry.Set("Comment", info.Comment);
     entry.Set("Exec", ExecLine(ExecArguments(prefix, wine, info)));
     if (info.Url.empty()) {
-        const std::string folder = !info.WorkingDir.empty() ? info.WorkingDir
-                                                             : platform::FolderOf(info.TargetUnix);
+        const std::string folder =
+            !info.WorkingDir.empty() ? info.WorkingDir : platform::FolderOf(info.TargetUnix);
         entry.Set("Path", folder);
         entry.Set("StartupWMClass", WindowClassOf(info.TargetUnix));
     }
@@ -196,15 +198,15 @@ std::string JsonIcon(const TIconChoice& icon) {
     if (icon.How == "none")
         return "{\"source\":null,\"chosen\":\"none\"}";
     const std::string which = icon.Id.empty() ? "\"index\":" + std::to_string(icon.Index)
-                                               : "\"id\":" + JsonString(icon.Id);
+                                              : "\"id\":" + JsonString(icon.Id);
     return "{\"source\":" + JsonString(icon.Source) + "," + which +
            ",\"chosen\":" + JsonString(icon.How) + "}";
 }
 
 class LauncherRun {
 public:
-    LauncherRun(const TLaunchersOptions& options, const TWinePrefix& prefix, TLauncherFolder& folder,
-                TLaunchersResult& result)
+    LauncherRun(const TLaunchersOptions& options, const TWinePrefix& prefix,
+                TLauncherFolder& folder, TLaunchersResult& result)
         : FOptions(options), FPrefix(prefix), FFolder(folder), FResult(result),
           FWine(options.Wine.empty() ? "wine" : options.Wine) {}
 
@@ -279,8 +281,8 @@ private:
                     record.Reason = error.what();
                 }
             }
-            record.Desktop = FFolder.WriteEntry(
-                name, EntryOf(FPrefix, FWine, info, iconName, record.Shortcut));
+            record.Desktop =
+                FFolder.WriteEntry(name, EntryOf(FPrefix, FWine, info, iconName, record.Shortcut));
         } catch (const std::exception& error) {
             record.Status = "failed";
             record.Reason = error.what();

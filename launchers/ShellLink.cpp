@@ -369,8 +369,10 @@ TShellLink ReadShellLink(const uint8_t* data, size_t size) {
     }
     const bool unicode = (link.Flags & SLF_UNICODE) != 0;
     const std::pair<uint32_t, std::string*> strings[] = {
-        {SLF_HAS_NAME, &link.Description},       {SLF_HAS_RELPATH, &link.RelativePath},
-        {SLF_HAS_WORKINGDIR, &link.WorkingDir},  {SLF_HAS_ARGS, &link.Arguments},
+        {SLF_HAS_NAME, &link.Description},
+        {SLF_HAS_RELPATH, &link.RelativePath},
+        {SLF_HAS_WORKINGDIR, &link.WorkingDir},
+        {SLF_HAS_ARGS, &link.Arguments},
         {SLF_HAS_ICONLOCATION, &link.IconLocation}};
     for (const auto& [flag, field] : strings)
         if (link.Flags & flag)
@@ -399,8 +401,8 @@ std::vector<std::string> TargetCandidates(const TShellLink& link) {
     add(link.FolderTarget);
     if (link.LocalPath != link.LocalPathAnsi)
         add(link.LocalPath);
-    if (link.LocalPathAnsi.find('?') == std::string::npos)
-        add(link.LocalPathAnsi);
+    // Last: with a '?' for each character its code page lacks, it may still name one file.
+    add(link.LocalPathAnsi);
     return candidates;
 }
 

@@ -57,8 +57,8 @@ struct TShellLink {
     // The target through its special or known folder block: "%ProgramFiles%\Game\app.exe",
     // the folder's variable and the items below it. "" when neither block gives one.
     std::string FolderTarget;
-    uint32_t SpecialFolder = 0;  // its CSIDL, 0 without the block
-    std::string KnownFolder;     // its GUID ("{905E63B6-...}"), "" without the block
+    uint32_t SpecialFolder = 0; // its CSIDL, 0 without the block
+    std::string KnownFolder;    // its GUID ("{905E63B6-...}"), "" without the block
 };
 
 // ANSI text as UTF-8: valid UTF-8 as it is, else each byte as its Latin-1 character (the
@@ -71,8 +71,9 @@ TShellLink ReadShellLink(const uint8_t* data, size_t size);
 TShellLink ReadShellLink(const std::vector<uint8_t>& bytes);
 
 // The target's Windows paths to try, best first, each once: the item list's, the
-// environment block's, the folder block's, the link info's (its ANSI form only without
-// '?'). The relative path is not among them (it is relative to the shortcut's folder).
+// environment block's, the folder block's, the link info's (its ANSI form last: Wine
+// writes '?' there for each character outside its code page). The relative path is not
+// among them (it is relative to the shortcut's folder).
 std::vector<std::string> TargetCandidates(const TShellLink& link);
 
 // The icon's Windows path: the icon environment block's when it has one, else the icon

@@ -1,6 +1,7 @@
 #include "launchers/WinePrefix.h"
 
 #include "platform/CaseFolding.h"
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 
 #include <cstdlib>
@@ -10,9 +11,11 @@ namespace pictavo {
 
 namespace {
 
-const char* const EnvironmentKey = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char* const EnvironmentKey =
+    "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const char* const CurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
-const char* const ShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const ShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -26,12 +29,27 @@ bool PathExists(const std::string& path) {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
-    platform::FileFinder finder(folder, "*", platform::FindScope::All, platform::FindDetail::Listing);
+    platform::FileFinder finder(folder, "*", platform::FindScope::All,
+                                platform::FindDetail::Listing);
     platform::FindData data;
     while (finder.Next(data))
         if (data.FileName != "." && data.FileName != "..")
             names.push_back(data.FileName);
     return names;
+}
+
+// Whether `name` is `pattern` with each '?' one UTF-16 unit of any kind, the other
+// units equal without regard to case.
+bool MatchesPlaceholders(const std::string& name, const std::string& pattern) {
+    const std::u16string units = platform::Utf8ToUtf16(name);
+    const std::u16string wanted = platform::Utf8ToUtf16(pattern);
+    if (units.size() != wanted.size())
+        return false;
+    const uint16_t* lower = platform::LowerCase16Table();
+    for (size_t i = 0; i < units.size(); ++i)
+        if (wanted[i] != u'?' && lower[units[i]] != lower[wanted[i]])
+            return false;
+    return true;
 }
 
 // The parts of a Windows path between its separators (\ or /), "." dropped and ".."
@@ -161,7 +179,8 @@ std::string TWinePrefix::Expand(const std::string& text) const {
                 next += result.substr(pos);
                 break;
             }
-            const auto found = FVariables.find(platform::LowerCase8(result.substr(open + 1, close - open - 1)));
+            const auto found =
+                FVariables.find(platform::LowerCase8(result.substr(open + 1, close - open - 1)));
             if (found == FVariables.end()) {
                 next += result.substr(pos, close - pos); // the second % may open a name
                 pos = close;
@@ -201,7 +220,18 @@ std::optional<std::string> TWinePrefix::Match(const std::string& folder,
     for (const std::string& name : listing->second)
         if (platform::SameTextFolded16(name, part))
             return folder + "/" + name;
-    return std::nullopt;
+    // No Windows name holds '?': in an ANSI path it stands for a character the code page
+    // lacks. The one name it can stand for is taken; of several, none.
+    if (part.find('?') == std::string::npos)
+        return std::nullopt;
+    std::optional<std::string> only;
+    for (const std::string& name : listing->second)
+        if (MatchesPlaceholders(name, part)) {
+            if (only)
+                return std::nullopt;
+            only = folder + "/" + name;
+        }
+    return only;
 }
 
 std::optional<std::string> TWinePrefix::UnixPathBelow(const std::string& unixFolder,

@@ -20,7 +20,7 @@ enum class ItemLayout { Windows, Wine, NameAfterShortName, UnicodeName };
 struct LinkRecipe {
     std::string Target; // "C:\Program Files\Game\app.exe": the item list ("" for none)
     ItemLayout Layout = ItemLayout::Windows;
-    bool ComputerRoot = true; // the root item is the computer (else the network)
+    bool ComputerRoot = true;    // the root item is the computer (else the network)
     std::string LinkInfoAnsi;    // the link info's local path ("" for no link info)
     std::string LinkInfoUnicode; // its Unicode form ("" for a link info without one)
     bool Unicode = true;         // the string data's form
@@ -138,8 +138,8 @@ inline std::vector<uint8_t> ItemList(const LinkRecipe& recipe, std::vector<uint1
 inline std::vector<uint8_t> LinkInfo(const LinkRecipe& recipe) {
     const bool unicode = !recipe.LinkInfoUnicode.empty();
     const uint32_t headerSize = unicode ? 0x24 : 0x1C;
-    std::vector<uint8_t> volume = {0x10, 0, 0, 0, 3, 0, 0, 0, 0x78, 0x56, 0x34, 0x12,
-                                   0x10, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> volume = {0x10, 0,    0,    0,    3, 0, 0, 0, 0x78,
+                                   0x56, 0x34, 0x12, 0x10, 0, 0, 0, 0, 0};
     volume.resize(0x12);
     std::vector<uint8_t> tail = volume;
     const uint32_t volumeOffset = headerSize;

@@ -76,28 +76,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ShellLinkTable,
     testing::Values(
         LinkCase{"WindowsExtensionBlock", Target(Chinese), Chinese, {Chinese}},
-        LinkCase{"WineBlockWithoutSignature", Target(Chinese, ItemLayout::Wine), Chinese, {Chinese}},
-        LinkCase{"NameRightAfterShortName", Target(Chinese, ItemLayout::NameAfterShortName),
-                 Chinese, {Chinese}},
-        LinkCase{"UnicodePrimaryName", Target(Chinese, ItemLayout::UnicodeName), Chinese,
+        LinkCase{
+            "WineBlockWithoutSignature", Target(Chinese, ItemLayout::Wine), Chinese, {Chinese}},
+        LinkCase{"NameRightAfterShortName",
+                 Target(Chinese, ItemLayout::NameAfterShortName),
+                 Chinese,
                  {Chinese}},
-        LinkCase{"WineOddShortName", Target("C:\\Ab\\x.exe", ItemLayout::Wine), "C:\\Ab\\x.exe",
+        LinkCase{
+            "UnicodePrimaryName", Target(Chinese, ItemLayout::UnicodeName), Chinese, {Chinese}},
+        LinkCase{"WineOddShortName",
+                 Target("C:\\Ab\\x.exe", ItemLayout::Wine),
+                 "C:\\Ab\\x.exe",
                  {"C:\\Ab\\x.exe"}},
         LinkCase{"OddShortNameThenName",
-                 Target("C:\\Ab\\x.exe", ItemLayout::NameAfterShortName), "C:\\Ab\\x.exe",
+                 Target("C:\\Ab\\x.exe", ItemLayout::NameAfterShortName),
+                 "C:\\Ab\\x.exe",
                  {"C:\\Ab\\x.exe"}},
         LinkCase{"DriveOnlyIsTheDrive", Target("D:\\"), "D:\\", {"D:\\"}},
         LinkCase{"LinkInfoUnicodeBeatsAnsiQuestionMarks",
-                 WithLinkInfo("C:\\??\\app.exe", "C:\\游戏\\app.exe"), "",
-                 {"C:\\游戏\\app.exe"}},
-        LinkCase{"LinkInfoAnsiOnly", WithLinkInfo("C:\\Games\\app.exe", ""), "",
-                 {"C:\\Games\\app.exe"}},
-        LinkCase{"EnvironmentBlockAfterItems", WithEnvironment(),
+                 WithLinkInfo("C:\\??\\app.exe", "C:\\游戏\\app.exe"),
+                 "",
+                 {"C:\\游戏\\app.exe", "C:\\??\\app.exe"}},
+        LinkCase{
+            "LinkInfoAnsiOnly", WithLinkInfo("C:\\Games\\app.exe", ""), "", {"C:\\Games\\app.exe"}},
+        LinkCase{"EnvironmentBlockAfterItems",
+                 WithEnvironment(),
                  "C:\\Program Files (x86)\\Game\\app.exe",
                  {"C:\\Program Files (x86)\\Game\\app.exe", "%ProgramFiles%\\Game\\app.exe"}},
-        LinkCase{"SpecialFolderBlock", WithFolder(false), "C:\\Program Files (x86)\\Game\\app.exe",
+        LinkCase{"SpecialFolderBlock",
+                 WithFolder(false),
+                 "C:\\Program Files (x86)\\Game\\app.exe",
                  {"C:\\Program Files (x86)\\Game\\app.exe", "%ProgramFiles%\\Game\\app.exe"}},
-        LinkCase{"KnownFolderBlock", WithFolder(true), "C:\\Program Files (x86)\\Game\\app.exe",
+        LinkCase{"KnownFolderBlock",
+                 WithFolder(true),
+                 "C:\\Program Files (x86)\\Game\\app.exe",
                  {"C:\\Program Files (x86)\\Game\\app.exe", "%ProgramFiles%\\Game\\app.exe"}},
         LinkCase{"NetworkRootGivesNoItemPath", OnNetwork(), "", {}}),
     [](const testing::TestParamInfo<LinkCase>& p) { return p.param.Name; });
@@ -182,7 +194,8 @@ TEST(ShellLink, ShortcutsWrittenByWine) {
     EXPECT_EQ(chinese.ItemPath, "C:\\Program Files\\游戏公司\\我的游戏.exe");
     EXPECT_EQ(chinese.LocalPathAnsi, "C:\\Program Files\\????\\????.exe");
     EXPECT_EQ(TargetCandidates(chinese),
-              std::vector<std::string>{"C:\\Program Files\\游戏公司\\我的游戏.exe"});
+              (std::vector<std::string>{"C:\\Program Files\\游戏公司\\我的游戏.exe",
+                                        "C:\\Program Files\\????\\????.exe"}));
 }
 
 } // namespace

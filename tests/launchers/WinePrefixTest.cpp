@@ -17,7 +17,8 @@ TEST(WineRegistry, ValuesAsWineWritesThem) {
     EXPECT_EQ(RegistryValue(values, "software\\microsoft\\windows\\currentversion",
                             "programfilesdir (X86)"),
               "C:\\Program Files (x86)");
-    const std::string environment = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    const std::string environment =
+        "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
     EXPECT_EQ(RegistryValue(values, environment, "windir"), "C:\\windows");
     EXPECT_EQ(RegistryValue(values, environment, "GAMES"), "%ProgramFiles%\\è");
     EXPECT_EQ(RegistryValue(values, "Software\\Odd", "Quote"), "say \"hi\"");
@@ -81,6 +82,16 @@ TEST_F(WinePrefixTest, PathsAreFoundWithoutRegardToCase) {
     };
     for (const auto& [windows, unix] : found)
         EXPECT_EQ(prefix.UnixPath(windows).value_or("(none)"), unix) << windows;
+    // '?' of an ANSI path: the one name it can stand for, never one of several.
+    crafted::WriteBytes(Prefix() + "/drive_c/Program Files/我的游戏公司/我的游戏.exe", "x");
+    crafted::WriteBytes(Prefix() + "/drive_c/Program Files/Two/ab.exe", "x");
+    crafted::WriteBytes(Prefix() + "/drive_c/Program Files/Two/ac.exe", "x");
+    const TWinePrefix again(Prefix()); // a prefix lists each folder once
+    EXPECT_EQ(again.UnixPath("C:\\Program Files\\??????\\????.EXE").value_or("(none)"),
+              c + "/Program Files/我的游戏公司/我的游戏.exe");
+    EXPECT_FALSE(again.UnixPath("C:\\Program Files\\Two\\a?.exe"));
+    EXPECT_EQ(again.UnixPath("C:\\Program Files\\Two\\?B.exe").value_or("(none)"),
+              c + "/Program Files/Two/ab.exe");
     for (const std::string missing :
          {"C:\\Program Files\\Game\\other.exe", "E:\\app.exe", "app.exe", "\\\\server\\x"})
         EXPECT_FALSE(prefix.UnixPath(missing)) << missing;
