@@ -16,7 +16,7 @@
 #include "icons/MultiIcon.h"
 #include "library/FileIcons.h"
 #include "library/IconTheme.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
 #include "util/FileErrorText.h"

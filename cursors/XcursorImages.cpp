@@ -2,7 +2,7 @@
 
 #include "cursors/XcursorImages.h"
 
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/Exceptions.h"
 
 #include <X11/Xcursor/Xcursor.h>

@@ -4,7 +4,7 @@
 #include "icons/IconImageRgba.h"
 #include "icons/MultiIcon.h"
 #include "platform/Paths.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
 

@@ -5,7 +5,7 @@
 
 #include "cursors/CursorThumbnail.h"
 #include "peres/VersionInfo.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/Messages.h"
 
 #include <cerrno>

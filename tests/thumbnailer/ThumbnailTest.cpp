@@ -1,4 +1,4 @@
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 
 #include <gtest/gtest.h>
 

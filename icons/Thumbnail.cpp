@@ -1,4 +1,4 @@
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 
 #include "icons/ModuleIcons.h"
 #include "util/Exceptions.h"
