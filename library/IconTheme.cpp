@@ -200,7 +200,7 @@ std::vector<uint8_t> ThemeImagePng(const TMultiIcon& icon, const ThemeImageChoic
     int width = 0;
     int height = 0;
     FittedSize(source.Width, source.Height, size, width, height);
-    AreaAveragingScaler scaler(source, width, height);
+    ImageScaler scaler(source, width, height);
     const int left = (size - width) / 2;
     const int top = (size - height) / 2;
     return EncodePngRows(size, size, [&](int y, uint8_t* row) {
