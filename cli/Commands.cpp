@@ -22,6 +22,8 @@ int RunCursorTheme(const Arguments& args);
 extern const char CursorThemeHelp[];
 int RunSetIcon(const Arguments& args);
 extern const char SetIconHelp[];
+int RunMakeIcon(const Arguments& args);
+extern const char MakeIconHelp[];
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
@@ -36,6 +38,8 @@ const std::vector<Command>& Commands() {
         {"cursor-theme", "write a Windows cursor pack as a Linux cursor theme", CursorThemeHelp,
          RunCursorTheme},
         {"set-icon", "replace the icon of a Windows program", SetIconHelp, RunSetIcon},
+        {"make-icon", "make ICO, ICNS, PNG and theme icons from one picture", MakeIconHelp,
+         RunMakeIcon},
     };
     return table;
 }

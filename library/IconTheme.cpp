@@ -64,21 +64,6 @@ int SmallestCovering(const std::vector<ThemeImageShape>& images, int size) {
     return best;
 }
 
-// Creates the folder and every missing folder above it.
-void MakeFolders(const std::string& path) {
-    for (size_t end = 1; end <= path.size(); ++end) {
-        if (end < path.size() && path[end] != '/')
-            continue;
-        const std::string folder = path.substr(0, end);
-        struct stat info {};
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-            throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
-                                       std::strerror(errno)));
-        if (end == path.size() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
-            throw EFCreateError(Format("Cannot create folder %s: not a folder", folder.c_str()));
-    }
-}
-
 std::string HicolorFolder(const std::string& themeFolder) {
     return PathInFolder(themeFolder, "hicolor");
 }
@@ -107,6 +92,20 @@ bool RunQuietly(const std::vector<std::string>& args) {
 }
 
 } // namespace
+
+void MakeFolders(const std::string& path) {
+    for (size_t end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        const std::string folder = path.substr(0, end);
+        struct stat info {};
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
+                                       std::strerror(errno)));
+        if (end == path.size() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+            throw EFCreateError(Format("Cannot create folder %s: not a folder", folder.c_str()));
+    }
+}
 
 const std::vector<int>& HicolorSizes() {
     static const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 96, 128, 256};

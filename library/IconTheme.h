@@ -50,6 +50,9 @@ bool IsThemeIconName(const std::string& name);
 // default ~/.local/share/icons.
 std::string UserIconThemeFolder();
 
+// Creates the folder and every missing folder above it; raises EFCreateError.
+void MakeFolders(const std::string& path);
+
 // THEME/hicolor/SxS/apps/NAME.png.
 std::string ThemeIconPath(const std::string& themeFolder, int size, const std::string& name);
 
