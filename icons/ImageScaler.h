@@ -5,7 +5,8 @@
 // of the target, never a copy of the source: a picture far larger than memory allows
 // (read a row at a time from its file) costs no more than those rows. Before the filter,
 // a source many times larger than the target is averaged over whole blocks of pixels,
-// which costs far less and, at such ratios, changes the result by a level or two at most.
+// which costs far less and, at such ratios, moves the result by a few levels at the
+// sharpest edges only.
 
 #include "icons/IconImageRgba.h"
 
