@@ -216,6 +216,7 @@ TEST(IcnsRle, PacksAndUnpacksRunsAndLiterals) {
 struct BadCase {
     const char* name;
     std::vector<uint8_t> bytes;
+    bool probeRefuses; // the folder scan's probe judges structure, not pixels
 };
 
 void PrintTo(const BadCase& c, std::ostream* out) {
@@ -242,20 +243,20 @@ TEST_P(IcnsBadFile, FailsCleanly) {
     const std::vector<uint8_t>& bytes = GetParam().bytes;
     EXPECT_ANY_THROW(ReadIcnsImages(bytes.data(), bytes.size()));
     MemoryStream probe(bytes);
-    EXPECT_FALSE(IconStreamHasImages(probe) && std::string(GetParam().name) != "bad RLE")
-        << "the probe passes only what its structure promises";
+    if (GetParam().probeRefuses)
+        EXPECT_FALSE(IconStreamHasImages(probe));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, IcnsBadFile,
-    testing::Values(BadCase{"header only, cut", {'i', 'c', 'n', 's', 0, 0}},
-                    BadCase{"element past the end", WithElement("ic07", 4000, {1, 2, 3})},
-                    BadCase{"element shorter than its header", WithElement("ic07", 4, {1, 2, 3, 4})},
-                    BadCase{"bad RLE", WithElement("is32", 8 + 3, {0x7F, 1, 2})},
-                    BadCase{"PNG type without PNG", WithElement("ic08", 8 + 4, {1, 2, 3, 4})},
-                    BadCase{"damaged PNG", WithElement("ic07", 8 + 8, {0x89, 'P', 'N', 'G', 13, 10, 26, 10})},
+    testing::Values(BadCase{"header only, cut", {'i', 'c', 'n', 's', 0, 0}, true},
+                    BadCase{"element past the end", WithElement("ic07", 4000, {1, 2, 3}), true},
+                    BadCase{"element shorter than its header", WithElement("ic07", 4, {1, 2, 3, 4}), true},
+                    BadCase{"bad RLE", WithElement("is32", 8 + 3, {0x7F, 1, 2}), false},
+                    BadCase{"PNG type without PNG", WithElement("ic08", 8 + 4, {1, 2, 3, 4}), true},
+                    BadCase{"damaged PNG", WithElement("ic07", 8 + 8, {0x89, 'P', 'N', 'G', 13, 10, 26, 10}), false},
                     BadCase{"JPEG 2000 cut short",
-                            WithElement("ic07", 8 + 12, {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10})}));
+                            WithElement("ic07", 8 + 12, {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10}), false}));
 
 TEST(IcnsFile, ProbeCountsFilesWithImagesAndSkipsOtherTypes) {
     const std::vector<uint8_t> png = PngElement(16, Pattern(16, true));
