@@ -192,6 +192,9 @@ std::vector<Source> ReadSources(const std::string& name) {
         source.Svg = std::make_shared<TSvgPicture>(source.SvgBytes);
         return {source};
     }
+    if (IconCountOfFile(name) == 0)
+        throw EInvalidGraphic("This is not a picture make-icon reads (PNG, SVG, an ICO or ICNS "
+                              "file, or a module's icon as FILE,N)");
     TMultiIcon icon;
     LoadFileIcon(icon, name, 0);
     return IconSources(icon);
