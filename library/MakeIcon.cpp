@@ -54,6 +54,8 @@ struct Made {
     RgbaImage Pixels;
     std::vector<uint8_t> StoredPng;
 };
+// The sizes made, largest first.
+using Sizes = std::map<int, Made, std::greater<int>>;
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -322,7 +324,7 @@ std::vector<uint8_t> BitmapBlock(const RgbaImage& image) {
 }
 
 // The ICO file, largest image first (see MakeIcon.h). `allPng` stores every image as PNG.
-std::vector<uint8_t> IcoFile(const std::map<int, Made, std::greater<int>>& made, bool allPng) {
+std::vector<uint8_t> IcoFile(const Sizes& made, bool allPng) {
     std::vector<IconDirectoryEntry> entries;
     std::vector<std::vector<uint8_t>> blocks;
     for (const auto& [side, image] : made) {
@@ -342,7 +344,7 @@ std::vector<uint8_t> IcoFile(const std::map<int, Made, std::greater<int>>& made,
     return out;
 }
 
-std::vector<uint8_t> IcnsFile(const std::map<int, Made, std::greater<int>>& made) {
+std::vector<uint8_t> IcnsFile(const Sizes& made) {
     std::vector<IcnsElement> elements;
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         const std::vector<uint8_t> png = PngOf(it->second);
@@ -353,7 +355,7 @@ std::vector<uint8_t> IcnsFile(const std::map<int, Made, std::greater<int>>& made
 }
 
 std::vector<std::string> WriteTheme(const TMakeIconRequest& request,
-                                    const std::map<int, Made, std::greater<int>>& made,
+                                    const Sizes& made,
                                     const Source* svg) {
     std::string name = request.Name;
     if (name.empty()) {
@@ -377,6 +379,53 @@ std::vector<std::string> WriteTheme(const TMakeIconRequest& request,
         written.push_back(path);
     }
     return written;
+}
+
+// Every size that is kept from the sources: the exact source of a size, else drawn from
+// the SVG, else scaled from one square of the largest source, read once (a large PNG is
+// read a row at a time only then). The sizes above the largest source go to `leftOut`
+// unless upscaling; `counted` learns how many, `step` is called after each size made.
+Sizes MakeSizes(const std::vector<Source>& sources, const std::vector<int>& sizes, bool upscale,
+                std::vector<int>& leftOut, const std::function<void(int)>& counted,
+                const std::function<void()>& step) {
+    const Source* largest = LargestSource(sources);
+    const Source* svg = SvgSource(sources);
+    std::vector<int> kept;
+    for (int size : sizes) {
+        if (svg || upscale || (largest && size <= largest->Side()))
+            kept.push_back(size);
+        else
+            leftOut.push_back(size);
+    }
+    if (kept.empty())
+        throw Exception(Format("No size to write: the largest picture is %d pixels; ask for "
+                               "smaller sizes, or give --upscale",
+                               largest ? largest->Side() : 0));
+    counted(static_cast<int>(leftOut.size()));
+    int masterSide = 0;
+    for (int size : kept)
+        if (!ExactSource(sources, size) && !svg)
+            masterSide = std::max(masterSide, size);
+    RgbaImage master;
+    if (masterSide > 0)
+        master = SquareOf(*largest, masterSide);
+    Sizes made;
+    for (int size : kept) {
+        Made image;
+        if (const Source* exact = ExactSource(sources, size)) {
+            image.Pixels = exact->Pixels;
+            image.StoredPng = exact->StoredPng;
+        } else if (svg) {
+            image.Pixels = svg->Svg->Render(size);
+        } else if (size == master.Width) {
+            image.Pixels = master;
+        } else {
+            image.Pixels = ScaleImage({master.Width, master.Height, master.Pixels.data()}, size, size);
+        }
+        made[size] = std::move(image);
+        step();
+    }
+    return made;
 }
 
 void Step(const MakeIconProgress& progress, int& done, int total) {
@@ -455,48 +504,11 @@ TMakeIconResult MakeIcon(const TMakeIconRequest& request, const MakeIconProgress
         Step(progress, done, total);
     }
 
-    const Source* largest = LargestSource(sources);
-    const Source* svg = SvgSource(sources);
     TMakeIconResult result;
-    std::vector<int> kept;
-    for (int size : sizes) {
-        if (svg || request.Upscale || (largest && size <= largest->Side()))
-            kept.push_back(size);
-        else
-            result.SizesLeftOut.push_back(size);
-    }
-    if (kept.empty())
-        throw Exception(Format("No size to write: the largest picture is %d pixels; ask for "
-                               "smaller sizes, or give --upscale",
-                               largest ? largest->Side() : 0));
-    total -= static_cast<int>(sizes.size() - kept.size());
-
-    // The sizes no source has exactly are made from one square of the largest of them,
-    // read once (a large PNG is read a row at a time only then).
-    int masterSide = 0;
-    for (int size : kept)
-        if (!ExactSource(sources, size) && !svg)
-            masterSide = std::max(masterSide, size);
-    RgbaImage master;
-    if (masterSide > 0)
-        master = SquareOf(*largest, masterSide);
-
-    std::map<int, Made, std::greater<int>> made;
-    for (int size : kept) {
-        Made image;
-        if (const Source* exact = ExactSource(sources, size)) {
-            image.Pixels = exact->Pixels;
-            image.StoredPng = exact->StoredPng;
-        } else if (svg) {
-            image.Pixels = svg->Svg->Render(size);
-        } else if (size == master.Width) {
-            image.Pixels = master;
-        } else {
-            image.Pixels = ScaleImage({master.Width, master.Height, master.Pixels.data()}, size, size);
-        }
-        made[size] = std::move(image);
-        Step(progress, done, total);
-    }
+    const Sizes made = MakeSizes(sources, sizes, request.Upscale, result.SizesLeftOut,
+                                 [&](int leftOut) { total -= leftOut; },
+                                 [&] { Step(progress, done, total); });
+    const Source* svg = SvgSource(sources);
 
     switch (format) {
     case MakeIconFormat::Ico:
@@ -517,6 +529,21 @@ TMakeIconResult MakeIcon(const TMakeIconRequest& request, const MakeIconProgress
     }
     Step(progress, done, total);
     return result;
+}
+
+void SaveIconAsIcns(const TMultiIcon& icon, const std::string& fileName,
+                    const MakeIconProgress& progress) {
+    const std::vector<Source> sources = IconSources(icon);
+    std::vector<int> sizes = DefaultMakeIconSizes(MakeIconFormat::Icns);
+    std::sort(sizes.begin(), sizes.end(), std::greater<int>());
+    std::vector<int> leftOut;
+    int done = 0;
+    int total = static_cast<int>(sizes.size()) + 1;
+    const Sizes made = MakeSizes(sources, sizes, false, leftOut,
+                                 [&](int count) { total -= count; },
+                                 [&] { Step(progress, done, total); });
+    WriteFileAtomically(fileName, IcnsFile(made));
+    Step(progress, done, total);
 }
 
 } // namespace pictavo

@@ -56,4 +56,10 @@ using MakeIconProgress = std::function<bool(int done, int total)>;
 TMakeIconResult MakeIcon(const TMakeIconRequest& request,
                          const MakeIconProgress& progress = nullptr);
 
+class TMultiIcon;
+// The icon as a macOS icon file: its image of exactly each ICNS size where it has one,
+// the other sizes up to its largest image scaled from that image. Raises as MakeIcon.
+void SaveIconAsIcns(const TMultiIcon& icon, const std::string& fileName,
+                    const MakeIconProgress& progress = nullptr);
+
 } // namespace pictavo

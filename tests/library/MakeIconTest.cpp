@@ -90,6 +90,15 @@ PixelFn Disc(int width, int height) {
 const char Circle[] = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
                       "<circle cx='50' cy='50' r='45' fill='#d04020'/></svg>";
 
+TMakeIconRequest Request(std::vector<std::string> sources, std::string output,
+                         std::vector<int> sizes = {}) {
+    TMakeIconRequest request;
+    request.Sources = std::move(sources);
+    request.Output = std::move(output);
+    request.Sizes = std::move(sizes);
+    return request;
+}
+
 class MakeIconFiles : public testing::Test {
 public:
     std::string File(const std::string& name) const { return work.Path() + name; }
@@ -133,7 +142,7 @@ protected:
         if (kind == "module")
             return PeFixture("icons32.dll") + ",2"; // its third icon is big.ico
         // An ICNS made by make-icon itself from the SVG.
-        TMakeIconRequest request{{Text("logo.svg", Circle)}, File("made.icns"), {16, 128}};
+        TMakeIconRequest request = Request({Text("logo.svg", Circle)}, File("made.icns"), {16, 128});
         MakeIcon(request);
         return File("made.icns");
     }
@@ -168,9 +177,10 @@ TEST_P(MakeIconTable, WritesEveryKindFromEveryKind) {
     TMultiIcon icon;
     icon.LoadFromFile(request.Output);
     EXPECT_EQ(Sides(icon), c.expected);
-    if (output == "x.ico")
+    if (output == "x.ico") {
         for (int i = 0; i < icon.IconCount(); ++i)
             EXPECT_EQ(icon.GetIconData(i).IsPng, icon.GetIconWidth(i) >= 256) << i;
+    }
 }
 
 const std::vector<int> IcoAll = {256, 128, 64, 48, 32, 24, 16};
@@ -201,7 +211,7 @@ std::vector<uint8_t> PixelOf(const TMultiIcon& icon, int index, int x, int y) {
 TEST_F(MakeIconFiles, TheSourceOfExactlyASizeWinsForThatSize) {
     WritePng(File("red.png"), 256, 256, PNG_COLOR_TYPE_RGBA, 8, Solid(255, 0, 0));
     WritePng(File("blue16.png"), 16, 16, PNG_COLOR_TYPE_RGBA, 8, Solid(0, 0, 255));
-    MakeIcon({{File("red.png"), File("blue16.png")}, File("x.ico"), {16, 32, 256}});
+    MakeIcon(Request({File("red.png"), File("blue16.png")}, File("x.ico"), {16, 32, 256}));
     TMultiIcon icon;
     icon.LoadFromFile(File("x.ico"));
     ASSERT_EQ(Sides(icon), (std::vector<int>{256, 32, 16}));
@@ -213,13 +223,13 @@ TEST_F(MakeIconFiles, TheSourceOfExactlyASizeWinsForThatSize) {
 
 TEST_F(MakeIconFiles, NoSizeAboveTheLargestSourceUnlessAsked) {
     WritePng(File("small.png"), 40, 40, PNG_COLOR_TYPE_RGBA, 8, Disc(40, 40));
-    const TMakeIconResult kept = MakeIcon({{File("small.png")}, File("x.ico")});
+    const TMakeIconResult kept = MakeIcon(Request({File("small.png")}, File("x.ico")));
     EXPECT_EQ(kept.SizesLeftOut, (std::vector<int>{256, 128, 64, 48}));
     TMultiIcon icon;
     icon.LoadFromFile(File("x.ico"));
     EXPECT_EQ(Sides(icon), (std::vector<int>{32, 24, 16}));
 
-    TMakeIconRequest upscale{{File("small.png")}, File("y.ico")};
+    TMakeIconRequest upscale = Request({File("small.png")}, File("y.ico"));
     upscale.Upscale = true;
     EXPECT_TRUE(MakeIcon(upscale).SizesLeftOut.empty());
     icon.LoadFromFile(File("y.ico"));
@@ -227,7 +237,7 @@ TEST_F(MakeIconFiles, NoSizeAboveTheLargestSourceUnlessAsked) {
 
     // Nothing left at all: a clear error, no file.
     try {
-        MakeIcon({{File("small.png")}, File("z.png"), {256}});
+        MakeIcon(Request({File("small.png")}, File("z.png"), {256}));
         ADD_FAILURE() << "no error";
     } catch (const Exception& error) {
         EXPECT_NE(std::string(error.what()).find("--upscale"), std::string::npos) << error.what();
@@ -237,7 +247,7 @@ TEST_F(MakeIconFiles, NoSizeAboveTheLargestSourceUnlessAsked) {
 
 TEST_F(MakeIconFiles, ANonSquareSourceIsCentredOnATransparentSquare) {
     WritePng(File("wide.png"), 300, 150, PNG_COLOR_TYPE_RGB, 8, Solid(10, 200, 30));
-    MakeIcon({{File("wide.png")}, File("x.ico"), {64}});
+    MakeIcon(Request({File("wide.png")}, File("x.ico"), {64}));
     TMultiIcon icon;
     icon.LoadFromFile(File("x.ico"));
     EXPECT_EQ(PixelOf(icon, 0, 32, 2)[3], 0);   // above the picture
@@ -264,7 +274,7 @@ TEST_P(MakeIconPngTypes, EveryPngTypeIsTaken) {
         p[0] = p[1] = p[2] = x < 32 ? 200 : 0;
         p[3] = x < 32 ? 255 : 0;
     });
-    MakeIcon({{File("in.png")}, File("out.png"), {32}});
+    MakeIcon(Request({File("in.png")}, File("out.png"), {32}));
     const std::vector<uint8_t> bytes = ReadFileBytes(File("out.png"));
     TPngImage png;
     png.LoadFromBytes(bytes.data(), bytes.size());
@@ -284,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MakeIconFiles, APictureTooLargeToHoldIsReadARowAtATime) {
     // 16384 x 1100 pixels decode to 72 MB, beyond what is held whole.
     WritePng(File("long.png"), 16384, 1100, PNG_COLOR_TYPE_RGB, 8, Solid(90, 60, 30));
-    MakeIcon({{File("long.png")}, File("x.png"), {64}});
+    MakeIcon(Request({File("long.png")}, File("x.png"), {64}));
     const std::vector<uint8_t> bytes = ReadFileBytes(File("x.png"));
     TPngImage png;
     png.LoadFromBytes(bytes.data(), bytes.size());
@@ -313,7 +323,7 @@ TEST_P(MakeIconBadSource, EndsWithAClearMessageAndWritesNothing) {
     const size_t before = FolderEntries(work.Path()).size();
     for (const char* output : {"out.ico", "out.icns", "theme/"}) {
         try {
-            MakeIcon({{source}, File(output)});
+            MakeIcon(Request({source}, File(output)));
             ADD_FAILURE() << "no error for " << output;
         } catch (const Exception& error) {
             const std::string text = error.what();
@@ -351,33 +361,33 @@ std::string Huge(MakeIconFiles& test) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, MakeIconBadSource,
     testing::Values(
-        BadSourceCase{"empty", [](MakeIconFiles& t) { return t.Text("empty.png", ""); }, "empty"},
+        BadSourceCase{"empty", [](MakeIconFiles& files) { return files.Text("empty.png", ""); }, "empty"},
         BadSourceCase{"truncated_png", Truncated, "PNG"},
         BadSourceCase{"png_claiming_100000", Huge, "100000 x 100000"},
         BadSourceCase{"svg_naming_a_local_file",
-                      [](MakeIconFiles& t) {
-                          return t.Text("file.svg", "<svg xmlns='http://www.w3.org/2000/svg' "
+                      [](MakeIconFiles& files) {
+                          return files.Text("file.svg", "<svg xmlns='http://www.w3.org/2000/svg' "
                                                     "xmlns:xlink='http://www.w3.org/1999/xlink'>"
                                                     "<image xlink:href='/etc/hostname' width='9' "
                                                     "height='9'/></svg>");
                       },
                       "/etc/hostname"},
         BadSourceCase{"svg_with_css_url",
-                      [](MakeIconFiles& t) {
-                          return t.Text("css.svg", "<svg xmlns='http://www.w3.org/2000/svg'>"
+                      [](MakeIconFiles& files) {
+                          return files.Text("css.svg", "<svg xmlns='http://www.w3.org/2000/svg'>"
                                                    "<rect style=\"fill:url(file:///etc/passwd)\" "
                                                    "width='9' height='9'/></svg>");
                       },
                       "file:///etc/passwd"},
         BadSourceCase{"svg_external_entity",
-                      [](MakeIconFiles& t) {
-                          return t.Text("xxe.svg", "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY "
+                      [](MakeIconFiles& files) {
+                          return files.Text("xxe.svg", "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY "
                                                    "x SYSTEM 'file:///etc/passwd'>]><svg "
                                                    "xmlns='http://www.w3.org/2000/svg'><text>&x;"
                                                    "</text></svg>");
                       },
                       "external entity"},
-        BadSourceCase{"not_a_picture", [](MakeIconFiles& t) { return t.Text("notes.txt", "hello"); },
+        BadSourceCase{"not_a_picture", [](MakeIconFiles& files) { return files.Text("notes.txt", "hello"); },
                       "not a picture"}));
 
 TEST_F(MakeIconFiles, SvgLinksInsideTheDocumentAreDrawn) {
@@ -386,12 +396,29 @@ TEST_F(MakeIconFiles, SvgLinksInsideTheDocumentAreDrawn) {
                           "viewBox='0 0 10 10'><defs><linearGradient id='g'><stop offset='0' "
                           "stop-color='#00f'/></linearGradient></defs><rect id='r' width='10' "
                           "height='10' fill='url(#g)'/><use xlink:href='#r'/></svg>");
-    MakeIcon({{svg}, File("x.png"), {16}});
+    MakeIcon(Request({svg}, File("x.png"), {16}));
     const std::vector<uint8_t> bytes = ReadFileBytes(File("x.png"));
     TPngImage png;
     png.LoadFromBytes(bytes.data(), bytes.size());
     EXPECT_EQ(std::vector<uint8_t>(png.Pixels().begin(), png.Pixels().begin() + 4),
               (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+TEST_F(MakeIconFiles, AnIconIsSavedAsIcnsWithItsOwnImagesWhereItHasThem) {
+    TMultiIcon big;
+    big.LoadFromFile(PeFixture("big.ico")); // 32 x 32 at 32 bits, 256 x 256 PNG
+    std::vector<std::pair<int, int>> steps;
+    SaveIconAsIcns(big, File("big.icns"), [&](int done, int total) {
+        steps.emplace_back(done, total);
+        return true;
+    });
+    TMultiIcon icns;
+    icns.LoadFromFile(File("big.icns"));
+    EXPECT_EQ(Sides(icns), IcnsTo256);
+    EXPECT_EQ(ImageAsPng(icns.GetIconData(6)), ImageAsPng(big.GetIconData(1)));
+    EXPECT_EQ(IconImageToRgba(icns.GetIconData(1)).Pixels, IconImageToRgba(big.GetIconData(0)).Pixels);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().first, steps.back().second);
 }
 
 // ---- The command ----
