@@ -44,6 +44,11 @@ public:
     // A one-line text the user confirms or edits, starting as `text`; nothing when cancelled.
     virtual std::optional<QString> TextInput(const QString& title, const QString& label,
                                              const QString& text) = 0;
+    // Check boxes, one for each item, starting as `checked`; the boxes as the user left
+    // them, or nothing when cancelled.
+    virtual std::optional<QList<bool>> CheckChoices(const QString& title, const QString& label,
+                                                    const QStringList& items,
+                                                    const QList<bool>& checked) = 0;
 };
 
 class QtDialogs : public TDialogs {
@@ -64,6 +69,9 @@ public:
     void ShowError(const QString& text) override;
     std::optional<QString> TextInput(const QString& title, const QString& label,
                                      const QString& text) override;
+    std::optional<QList<bool>> CheckChoices(const QString& title, const QString& label,
+                                            const QStringList& items,
+                                            const QList<bool>& checked) override;
 
 private:
     QWidget* FParent;

@@ -130,6 +130,9 @@ public:
     QMimeData* DragImageData();
     // The selected tile's icon as launcher icons in the user's icon theme (ThemeCommands.cpp).
     void cmSaveToIconTheme();
+    // "另存为 macOS 图标 (.icns)…" and "从图片制作图标…" (MakeIconCommands.cpp).
+    void cmSaveAsIcns();
+    void cmMakeIconsFromPicture();
     // ---- cursors (CursorCommands.cpp) ----
     // The cursor pack of the listed folder (or of the .inf file opened there) as a Linux
     // cursor theme in the user's own icon folder, under a name the user confirms.
@@ -275,6 +278,7 @@ private:
     QAction* All3;
     QAction* Remove1;
     QAction* pmSaveToIconTheme;
+    QAction* pmSaveAsIcns;
     QMenu* IconBoxPopup;
     QAction* pmSavetoIco;
     QAction* pmSaveToBMP;

@@ -52,6 +52,13 @@ public:
         return TextAnswer;
     }
 
+    std::optional<QList<bool>> CheckChoices(const QString&, const QString&, const QStringList& items,
+                                            const QList<bool>& checked) override {
+        ChoiceItems = items;
+        ChoicesOffered = checked;
+        return ChoicesAnswer;
+    }
+
     bool YesAnswer = false;
     bool CancelAnswer = false; // YesNoCancel: Cancel, whatever YesAnswer says
     QString SaveAnswer;
@@ -67,6 +74,9 @@ public:
     QStringList Errors;
     std::optional<QString> TextAnswer; // nothing: cancel
     QStringList TextProposals;         // the texts the text inputs started with
+    std::optional<QList<bool>> ChoicesAnswer; // nothing: cancel
+    QStringList ChoiceItems;
+    QList<bool> ChoicesOffered;
 };
 
 // a.dll (3 icons), b.dll (2 icons), c.ico (1 icon), arrow.cur (1 icon, 1 bit only),
