@@ -115,11 +115,15 @@ bool IsArgb(const std::vector<uint8_t>& data) {
     return data.size() >= 4 && std::memcmp(data.data(), "ARGB", 4) == 0;
 }
 
-TMultiIconImage PixelImage(int width, int height, std::vector<uint8_t> rgba) {
+// A decoded picture as an image record holding a PNG file, like an ICO's PNG image: every
+// image of the container is then a stored PNG that is written out as it is.
+TMultiIconImage PixelImage(int width, int height, const std::vector<uint8_t>& rgba) {
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const std::vector<uint8_t> png = EncodePngRows(width, height, [&](int y, uint8_t* row) {
+        std::memcpy(row, rgba.data() + static_cast<size_t>(y) * stride, stride);
+    });
     TMultiIconImage image;
-    image.IsPng = true;
-    image.Png = std::make_shared<TPngImage>();
-    image.Png->SetPixels(width, height, std::move(rgba));
+    ReadPngImageBlock(image, png.data(), png.size());
     return image;
 }
 
@@ -136,7 +140,7 @@ bool ReadImage(const std::vector<IcnsElement>& elements, const IcnsElement& elem
     } else if (HasJpeg2000Signature(data.data(), data.size())) {
         RgbaImage picture = DecodeJpeg2000(data.data(), data.size(), MaxJpeg2000Side);
         budget.Spend(picture.Pixels.size());
-        image = PixelImage(picture.Width, picture.Height, std::move(picture.Pixels));
+        image = PixelImage(picture.Width, picture.Height, picture.Pixels);
     } else if (info->Kind == ElementKind::Argb && IsArgb(data)) {
         budget.Spend(uint64_t{4} * info->Side * info->Side);
         image = PixelImage(info->Side, info->Side, DecodeArgb(*info, data));
@@ -148,12 +152,10 @@ bool ReadImage(const std::vector<IcnsElement>& elements, const IcnsElement& elem
         if (mask && mask->Data.size() >= pixels)
             for (size_t i = 0; i < pixels; ++i)
                 rgba[i * 4 + 3] = mask->Data[i];
-        image = PixelImage(info->Side, info->Side, std::move(rgba));
+        image = PixelImage(info->Side, info->Side, rgba);
     } else {
         BadData(info->Name);
     }
-    image.Width = image.Png->Width();
-    image.Height = image.Png->Height();
     image.BitsPerPixel = 32;
     image.BytesInRes = static_cast<int32_t>(data.size());
     return true;

@@ -34,8 +34,8 @@ bool IsIcnsData(const uint8_t* data, size_t size);
 std::vector<IcnsElement> ReadIcnsElements(const uint8_t* data, size_t size);
 
 // The images of a file, in the order of their elements, each as a 32-bit PNG image record
-// (IsPng, Png): a stored PNG as it is stored, any other kind decoded into the record's
-// pixels. A run-length RGB element takes its mask element's alpha (opaque without one).
+// holding a PNG file: a stored PNG as it is stored, any other kind decoded and encoded as
+// PNG (so that every image is written out as it was read). A run-length RGB element takes its mask element's alpha (opaque without one).
 // Types that hold no picture (the table of contents, 1-, 4- and 8-bit icons, dark-mode
 // variants) are passed over. The pictures may take IconDecodeLimit in all. Raises
 // EInvalidGraphic for damaged image data and the errors of ReadIcnsElements.

@@ -1,12 +1,12 @@
 #include "icons/PngRowReader.h"
 
+#include "icons/PngToRgba.h"
 #include "util/Exceptions.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <png.h>
 
 namespace pictavo {
 
@@ -67,19 +67,7 @@ bool ReadHeader(PngRowReader::Job* job) {
         png_error(png, "PNG image is larger than its data");
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
         png_error(png, "Interlaced PNG pictures this large are not supported");
-    const int colorType = png_get_color_type(png, info);
-    if (png_get_bit_depth(png, info) == 16)
-        png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA))
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    ExpandPngToRgba8(png, info);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t{job->width} * 4)
         png_error(png, "Unsupported PNG pixel format");

@@ -156,8 +156,9 @@ TEST_P(IcnsRoundTrip, ReadsBackThePixelsWritten) {
     EXPECT_EQ(image.Width, c.side);
     EXPECT_EQ(image.Height, c.side);
     EXPECT_EQ(IconImageToRgba(image).Pixels, rgba);
-    if (encoding == "png")
+    if (encoding == "png") {
         EXPECT_EQ(ImageAsPng(image), data) << "a stored PNG passes through as it is";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,8 +244,9 @@ TEST_P(IcnsBadFile, FailsCleanly) {
     const std::vector<uint8_t>& bytes = GetParam().bytes;
     EXPECT_ANY_THROW(ReadIcnsImages(bytes.data(), bytes.size()));
     MemoryStream probe(bytes);
-    if (GetParam().probeRefuses)
+    if (GetParam().probeRefuses) {
         EXPECT_FALSE(IconStreamHasImages(probe));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
