@@ -440,5 +440,32 @@ TEST_F(MakeIconFiles, CommandPrintsWhatItWroteAndNamesTheSizesLeftOut) {
     EXPECT_FALSE(Exists(File("y.ico")));
 }
 
+TEST_F(MakeIconFiles, AMacOsIconCountsLikeAnIconFileInEveryCommand) {
+    WritePng(File("logo.png"), 64, 64, PNG_COLOR_TYPE_RGBA, 8, Disc(64, 64));
+    ASSERT_EQ(testsupport::RunCli({"make-icon", File("logo.png"), "-o", File("logo.icns")}).Status, 0);
+    const testsupport::CliRun scan = testsupport::RunCli({"scan", work.Path()});
+    EXPECT_NE(scan.Out.find("logo.icns"), std::string::npos) << scan.Out;
+    EXPECT_EQ(scan.Out.find("logo.png"), std::string::npos) << "a PNG file holds no icon";
+    const testsupport::CliRun images = testsupport::RunCli({"images", File("logo.icns")});
+    EXPECT_EQ(testsupport::Lines(images.Out).size(), 5u) << images.Out; // 16, 32 twice, 64 twice
+    const testsupport::CliRun icons = testsupport::RunCli({"icons", File("logo.icns")});
+    EXPECT_EQ(icons.Status, 0) << icons.Err;
+    ::mkdir(File("png").c_str(), 0755);
+    const testsupport::CliRun png = testsupport::RunCli({"extract", File("logo.icns"), "--png", "-o", File("png")});
+    EXPECT_EQ(png.Status, 0) << png.Err;
+    EXPECT_EQ(FolderEntries(File("png")).size(), 5u);
+    ::mkdir(File("ico").c_str(), 0755);
+    const testsupport::CliRun ico = testsupport::RunCli({"extract", File("logo.icns"), "-o", File("ico")});
+    EXPECT_EQ(ico.Status, 0) << ico.Err;
+    ASSERT_EQ(FolderEntries(File("ico")).size(), 1u);
+    const testsupport::CliRun thumbnail = testsupport::RunProgram(
+        "pictavo-thumbnailer", {"-s", "32", File("logo.icns"), File("thumb.png")});
+    EXPECT_EQ(thumbnail.Status, 0) << thumbnail.Err;
+    const std::vector<uint8_t> bytes = ReadFileBytes(File("thumb.png"));
+    TPngImage thumb;
+    thumb.LoadFromBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(thumb.Width(), 32);
+}
+
 } // namespace
 } // namespace pictavo
