@@ -130,6 +130,9 @@ public:
     QMimeData* DragImageData();
     // The selected tile's icon as launcher icons in the user's icon theme (ThemeCommands.cpp).
     void cmSaveToIconTheme();
+    // The launcher icon name the user confirms for a file's icon; nothing when cancelled or
+    // not a valid name (the user was told).
+    std::optional<std::string> AskThemeIconName(const QString& title, const std::string& fileName);
     // "另存为 macOS 图标 (.icns)…" and "从图片制作图标…" (MakeIconCommands.cpp).
     void cmSaveAsIcns();
     void cmMakeIconsFromPicture();

@@ -85,17 +85,10 @@ void Twnd_pictavo_Main::cmMakeIconsFromPicture() {
     if (chosen->value(1) && !ask(tr("另存为 macOS 图标"), ".icns", IcnsFilter))
         return;
     if (chosen->value(2)) {
-        const std::optional<QString> answer =
-            FDialogs->TextInput(title, tr("图标名称（桌面文件中的 Icon=）："),
-                                QString::fromStdString(pictavo::ThemeIconName(source)));
-        if (!answer)
+        const std::optional<std::string> name = AskThemeIconName(title, source);
+        if (!name)
             return;
-        const std::string name = answer->trimmed().toStdString();
-        if (!pictavo::IsThemeIconName(name)) {
-            FDialogs->ShowError(tr("图标名称只能由字母、数字、“.”、“_”和“-”组成。"));
-            return;
-        }
-        requests.push_back({{source}, pictavo::UserIconThemeFolder() + "/", {}, name, false});
+        requests.push_back({{source}, pictavo::UserIconThemeFolder() + "/", {}, *name, false});
     }
     std::vector<std::string> written;
     LongWork->Run(title, [&](TWorkProgress& progress) {
