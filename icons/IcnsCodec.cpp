@@ -198,6 +198,13 @@ bool IsIcnsData(const uint8_t* data, size_t size) {
     return size >= 4 && std::memcmp(data, "icns", 4) == 0;
 }
 
+bool IcnsStreamAhead(Stream& stream) {
+    uint8_t magic[4] = {};
+    const size_t got = stream.Read(magic, sizeof magic);
+    stream.Seek(-static_cast<int64_t>(got), SeekOrigin::Current);
+    return IsIcnsData(magic, got);
+}
+
 std::vector<IcnsElement> ReadIcnsElements(const uint8_t* data, size_t size) {
     if (!IsIcnsData(data, size))
         throw Exception("Invalid icon format");

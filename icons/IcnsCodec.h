@@ -28,6 +28,9 @@ std::string IcnsTypeName(uint32_t type);
 // True when the data begins with the "icns" magic.
 bool IsIcnsData(const uint8_t* data, size_t size);
 
+// True when the stream's next bytes are the "icns" magic; the position stays.
+bool IcnsStreamAhead(Stream& stream);
+
 // The elements of a file in order. The header's length bounds them when it is inside the
 // data. Raises EReadError ("Stream read error") when an element runs past the end or
 // has a length below its own header, Exception("Invalid icon format") without the magic.

@@ -51,21 +51,13 @@ void WriteBitmapBlock(Stream& stream, const TMultiIconImage& image) {
     stream.WriteBuffer(image.MaskBits, static_cast<size_t>(image.MaskBitsSize));
 }
 
-// A macOS icon file: read through the ICNS codec as an icon with PNG images.
-bool StartsAsIcns(Stream& stream) {
-    uint8_t magic[4] = {};
-    const size_t got = stream.Read(magic, sizeof magic);
-    stream.Seek(-static_cast<int64_t>(got), SeekOrigin::Current);
-    return IsIcnsData(magic, got);
-}
-
 } // namespace
 
 void TMultiIcon::LoadFromStream(Stream* stream) {
     if (!stream)
         return;
     ClearImages();
-    if (StartsAsIcns(*stream)) {
+    if (IcnsStreamAhead(*stream)) { // a macOS icon file: its images as PNG images
         FImages = ReadIcnsStream(*stream);
         Changed();
         return;
@@ -173,7 +165,7 @@ bool BitmapBlockLooksLoadable(Stream& stream, int32_t bytesInRes, uint64_t& pixe
 } // namespace
 
 bool IconStreamHasImages(Stream& stream) {
-    if (StartsAsIcns(stream))
+    if (IcnsStreamAhead(stream))
         return IcnsStreamHasImages(stream);
     const std::optional<IconDirectory> directory = ReadIconDirectory(stream);
     if (!directory || !directory->Complete() || directory->Entries.empty())

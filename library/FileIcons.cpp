@@ -74,8 +74,7 @@ bool IsModuleStart(const std::vector<uint8_t>& first) {
 
 // An icon or cursor file begins with a reserved 0 and its type, 1 or 2. Checking that
 // first spares reading the entries of files that only look like a count of them (every
-// 64-bit ELF file reads as 258 entries).
-// A macOS icon file begins with "icns".
+// 64-bit ELF file reads as 258 entries). A macOS icon file begins with "icns".
 bool IsIconFileStart(const std::vector<uint8_t>& first) {
     if (IsIcnsData(first.data(), first.size()))
         return true;
