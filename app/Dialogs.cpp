@@ -3,6 +3,12 @@
 #include "app/ColorDialog.h"
 #include "app/QtColor.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -88,6 +94,32 @@ std::optional<std::vector<bool>> QtDialogs::CheckList(const QString& title,
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Checked();
+}
+
+std::optional<QList<bool>> QtDialogs::CheckChoices(const QString& title, const QString& label,
+                                                   const QStringList& items,
+                                                   const QList<bool>& checked) {
+    QDialog dialog(FParent);
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(label, &dialog));
+    QList<QCheckBox*> boxes;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* box = new QCheckBox(items[i], &dialog);
+        box->setChecked(checked.value(i));
+        layout->addWidget(box);
+        boxes.append(box);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QList<bool> answer;
+    for (QCheckBox* box : boxes)
+        answer.append(box->isChecked());
+    return answer;
 }
 
 namespace {

@@ -50,6 +50,11 @@ public:
     virtual std::optional<std::vector<bool>> CheckList(const QString& title,
                                                        const QStringList& headers,
                                                        const std::vector<TCheckRow>& rows);
+    // Check boxes, one for each item, starting as `checked`; the boxes as the user left
+    // them, or nothing when cancelled.
+    virtual std::optional<QList<bool>> CheckChoices(const QString& title, const QString& label,
+                                                    const QStringList& items,
+                                                    const QList<bool>& checked) = 0;
 };
 
 class QtDialogs : public TDialogs {
@@ -72,6 +77,9 @@ public:
                                      const QString& text) override;
     std::optional<std::vector<bool>> CheckList(const QString& title, const QStringList& headers,
                                                const std::vector<TCheckRow>& rows) override;
+    std::optional<QList<bool>> CheckChoices(const QString& title, const QString& label,
+                                            const QStringList& items,
+                                            const QList<bool>& checked) override;
 
 private:
     QWidget* FParent;

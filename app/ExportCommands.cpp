@@ -20,7 +20,7 @@
 #include "library/LibrarySources.h"
 #include "library/PrivateTempFolder.h"
 #include "platform/Paths.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 
 #include <QClipboard>
 #include <QDrag>

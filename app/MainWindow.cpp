@@ -414,6 +414,8 @@ void Twnd_pictavo_Main::BuildMenus() {
     All3 = AddTagged(saveToIcon, "All3", tr("所有"), 1);
     pmSaveToIconTheme = IconListPopup->addAction(tr("保存到图标主题…"));
     pmSaveToIconTheme->setObjectName("pmSaveToIconTheme");
+    pmSaveAsIcns = IconListPopup->addAction(tr("另存为 macOS 图标 (.icns)…"));
+    pmSaveAsIcns->setObjectName("pmSaveAsIcns");
     IconListPopup->addSeparator();
     Remove1 = IconListPopup->addAction(tr("由视图中移除"));
     Remove1->setObjectName("Remove1");
@@ -464,6 +466,7 @@ void Twnd_pictavo_Main::ConnectEvents() {
     connect(Remove1, &QAction::triggered, this, [this] { Guarded([&] { cmRemoveFromView(); }); });
     connect(pmSaveToIconTheme, &QAction::triggered, this,
             [this] { Guarded([&] { cmSaveToIconTheme(); }); });
+    connect(pmSaveAsIcns, &QAction::triggered, this, [this] { Guarded([&] { cmSaveAsIcns(); }); });
     connect(pmSavetoIco, &QAction::triggered, this, [this] { Guarded([&] { cmSavetoIcon(); }); });
     connect(pmSaveToBMP, &QAction::triggered, this, [this] { Guarded([&] { cmSaveToBMP(); }); });
     connect(pmSaveToPng, &QAction::triggered, this,

@@ -131,6 +131,12 @@ public:
     QMimeData* DragImageData();
     // The selected tile's icon as launcher icons in the user's icon theme (ThemeCommands.cpp).
     void cmSaveToIconTheme();
+    // The launcher icon name the user confirms for a file's icon; nothing when cancelled or
+    // not a valid name (the user was told).
+    std::optional<std::string> AskThemeIconName(const QString& title, const std::string& fileName);
+    // "另存为 macOS 图标 (.icns)…" and "从图片制作图标…" (MakeIconCommands.cpp).
+    void cmSaveAsIcns();
+    void cmMakeIconsFromPicture();
     // ---- cursors (CursorCommands.cpp) ----
     // The cursor pack of the listed folder (or of the .inf file opened there) as a Linux
     // cursor theme in the user's own icon folder, under a name the user confirms.
@@ -282,6 +288,7 @@ private:
     QAction* All3;
     QAction* Remove1;
     QAction* pmSaveToIconTheme;
+    QAction* pmSaveAsIcns;
     QMenu* IconBoxPopup;
     QAction* pmSavetoIco;
     QAction* pmSaveToBMP;

@@ -61,6 +61,11 @@ void Twnd_pictavo_Main::BuildMenuBar() {
                [this] { cmSaveIcon(Take::Selected); });
     AddCommand(saveIcons, Command::SaveAllIcons, tr("所有"), [this] { cmSaveIcon(Take::All); });
     AddCommand(file, Command::SaveToIconTheme, tr("保存到图标主题…"), [this] { cmSaveToIconTheme(); });
+    AddCommand(file, Command::SaveAsIcns, tr("另存为 macOS 图标 (.icns)…"), [this] { cmSaveAsIcns(); })
+        ->setObjectName("mnSaveAsIcns");
+    AddCommand(file, Command::MakeIconsFromPicture, tr("从图片制作图标…"),
+               [this] { cmMakeIconsFromPicture(); })
+        ->setObjectName("mnMakeIconsFromPicture");
     AddCommand(file, Command::SaveCursorTheme, tr("保存为 Linux 光标主题…"),
                [this] { cmSaveCursorTheme(); })
         ->setObjectName("mnSaveCursorTheme");

@@ -30,7 +30,7 @@ QString RecentKey() {
 void Twnd_pictavo_Main::cmOpenFile() {
     const QString fileName = FDialogs->OpenFileName(
         tr("打开文件"), ShellTreeSelectedFolder(),
-        tr("图标与程序文件") + " (*.exe *.dll *.icl *.ico *.cur *.ani *.ocx *.cpl *.scr *.sys *.mun);;" +
+        tr("图标与程序文件") + " (*.exe *.dll *.icl *.ico *.icns *.cur *.ani *.ocx *.cpl *.scr *.sys *.mun);;" +
             tr("Windows 光标包") + " (*.inf);;" + tr("所有文件") + " (*)");
     if (!fileName.isEmpty())
         OpenPath(fileName);

@@ -10,21 +10,30 @@
 
 #include <QDir>
 
+std::optional<std::string> Twnd_pictavo_Main::AskThemeIconName(const QString& title,
+                                                               const std::string& fileName) {
+    const std::optional<QString> answer =
+        FDialogs->TextInput(title, tr("图标名称（桌面文件中的 Icon=）："),
+                            QString::fromStdString(pictavo::ThemeIconName(fileName)));
+    if (!answer)
+        return std::nullopt;
+    const std::string name = answer->trimmed().toStdString();
+    if (!pictavo::IsThemeIconName(name)) {
+        FDialogs->ShowError(tr("图标名称只能由字母、数字、“.”、“_”和“-”组成。"));
+        return std::nullopt;
+    }
+    return name;
+}
+
 void Twnd_pictavo_Main::cmSaveToIconTheme() {
     const TThumbRef tile = SelectedThumb();
     if (!tile)
         return;
     const QString title = tr("保存到图标主题");
-    const std::optional<QString> answer =
-        FDialogs->TextInput(title, tr("图标名称（桌面文件中的 Icon=）："),
-                            QString::fromStdString(pictavo::ThemeIconName(tile->ModuleName())));
-    if (!answer)
+    const std::optional<std::string> chosen = AskThemeIconName(title, tile->ModuleName());
+    if (!chosen)
         return;
-    const std::string name = answer->trimmed().toStdString();
-    if (!pictavo::IsThemeIconName(name)) {
-        FDialogs->ShowError(tr("图标名称只能由字母、数字、“.”、“_”和“-”组成。"));
-        return;
-    }
+    const std::string& name = *chosen;
     const std::string theme = pictavo::UserIconThemeFolder();
     // Another program's launcher icon may have that name.
     if (pictavo::ThemeHasIcon(theme, name) &&

@@ -37,7 +37,10 @@ bool CommandApplies(Command command, const WindowState& state) {
         return state.SelectedTiles > 0;
     case Command::RemoveFromView:
     case Command::SaveToIconTheme:
+    case Command::SaveAsIcns:
         return state.TileCurrent;
+    case Command::MakeIconsFromPicture:
+        return true;
     case Command::RemoveFromLibrary:
         return state.TileCurrent && state.TileInLibrary;
     case Command::SaveImageAsIcon:

@@ -50,6 +50,8 @@ enum class Command {
     SelectAllTiles,
     SaveToIconTheme,
     SaveCursorTheme,
+    SaveAsIcns,
+    MakeIconsFromPicture,
 };
 
 // Whether the command has something to act on: a command of a context menu applies

@@ -6,7 +6,7 @@
 #include "library/IconExport.h"
 #include "library/IconTheme.h"
 #include "library/SquareIconPng.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/Stream.h"
 
 #include <climits>

@@ -24,6 +24,8 @@ int RunSetIcon(const Arguments& args);
 extern const char SetIconHelp[];
 int RunLaunchersCommand(const Arguments& args);
 extern const char LaunchersHelp[];
+int RunMakeIcon(const Arguments& args);
+extern const char MakeIconHelp[];
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
@@ -40,6 +42,8 @@ const std::vector<Command>& Commands() {
         {"set-icon", "replace the icon of a Windows program", SetIconHelp, RunSetIcon},
         {"launchers", "make desktop entries for the shortcuts of a Wine prefix", LaunchersHelp,
          RunLaunchersCommand},
+        {"make-icon", "make ICO, ICNS, PNG and theme icons from one picture", MakeIconHelp,
+         RunMakeIcon},
     };
     return table;
 }

@@ -17,7 +17,7 @@
 #include "library/FileIcons.h"
 #include "library/IconExport.h"
 #include "library/IconTheme.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
 #include "util/FileErrorText.h"

@@ -3,7 +3,7 @@
 #include "cursors/CursorThumbnail.h"
 
 #include "cursors/AnimatedCursor.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 
 namespace pictavo {
 

@@ -2,7 +2,7 @@
 
 #include "cursors/XcursorImages.h"
 
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/Exceptions.h"
 #include "util/Messages.h"
 
@@ -81,9 +81,9 @@ RgbaImage ScaleCursorImage(const RgbaImage& image, int size) {
     if (side <= 0 || side == size)
         return image;
     if (side > size)
-        return FitByAreaAveraging(image, size);
+        return FitImage(image, size);
     const int factor = (size + side - 1) / side;
-    return FitByAreaAveraging(EnlargeWithoutSmoothing(image, factor), size);
+    return FitImage(EnlargeWithoutSmoothing(image, factor), size);
 }
 
 TXcursorImage FrameAtSize(const TMultiIcon& frame, int size) {

@@ -29,7 +29,7 @@ struct TXcursorImage {
 // sizes, ascending and each once.
 std::vector<int> CursorSizes(const TAnimatedCursor& cursor, const std::vector<int>& extraSizes);
 
-// The image scaled so that its longer side is `size`: smoothly (area averaging) when it
+// The image scaled so that its longer side is `size`: smoothly (icons/ImageScaler) when it
 // shrinks; when it grows, first by the whole factor that reaches the size without smoothing,
 // so that pixel art stays sharp, and then smoothly down to the size.
 RgbaImage ScaleCursorImage(const RgbaImage& image, int size);

@@ -2,6 +2,7 @@
 // image data blocks one after another in directory order.
 
 #include "icons/DecodeBudget.h"
+#include "icons/IcnsCodec.h"
 #include "icons/MultiIcon.h"
 #include "util/Bytes.h"
 #include "util/IconDirectory.h"
@@ -56,6 +57,11 @@ void TMultiIcon::LoadFromStream(Stream* stream) {
     if (!stream)
         return;
     ClearImages();
+    if (IcnsStreamAhead(*stream)) { // a macOS icon file: its images as PNG images
+        FImages = ReadIcnsStream(*stream);
+        Changed();
+        return;
+    }
     const std::optional<IconDirectory> directory = ReadIconDirectory(*stream);
     if (!directory)
         StreamTooShort();
@@ -159,6 +165,8 @@ bool BitmapBlockLooksLoadable(Stream& stream, int32_t bytesInRes, uint64_t& pixe
 } // namespace
 
 bool IconStreamHasImages(Stream& stream) {
+    if (IcnsStreamAhead(stream))
+        return IcnsStreamHasImages(stream);
     const std::optional<IconDirectory> directory = ReadIconDirectory(stream);
     if (!directory || !directory->Complete() || directory->Entries.empty())
         return false;

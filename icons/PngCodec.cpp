@@ -1,5 +1,6 @@
 #include "icons/PngCodec.h"
 
+#include "icons/PngToRgba.h"
 #include "util/Exceptions.h"
 #include "util/Stream.h"
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <png.h>
 
 namespace pictavo {
 
@@ -108,19 +108,7 @@ bool PrepareRead(png_structp png, png_infop info, ReadJob* job) {
         StoreError(job->error, "PNG image is larger than its data");
         return false;
     }
-    const int colorType = png_get_color_type(png, info);
-    if (png_get_bit_depth(png, info) == 16)
-        png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA))
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    ExpandPngToRgba8(png, info);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t{job->width} * 4) {

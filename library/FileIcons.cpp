@@ -1,6 +1,7 @@
 #include "library/FileIcons.h"
 
 #include "cursors/AnimatedCursor.h"
+#include "icons/IcnsCodec.h"
 #include "icons/ModuleIcons.h"
 #include "icons/MultiIcon.h"
 
@@ -109,9 +110,12 @@ bool IsModuleStart(const std::vector<uint8_t>& first) {
     return first.size() >= 2 && first[0] == 'M' && first[1] == 'Z';
 }
 
-// Checking the type first spares reading the entries of files that only look like a
-// count of them (every 64-bit ELF file reads as 258 entries).
+// An icon or cursor file begins with a reserved 0 and its type, 1 or 2. Checking that
+// first spares reading the entries of files that only look like a count of them (every
+// 64-bit ELF file reads as 258 entries). A macOS icon file begins with "icns".
 bool IsIconFileStart(const std::vector<uint8_t>& first) {
+    if (IsIcnsData(first.data(), first.size()))
+        return true;
     return first.size() >= 4 && first[0] == 0 && first[1] == 0 &&
            (first[2] == 1 || first[2] == 2) && first[3] == 0;
 }

@@ -5,7 +5,7 @@
 #include "icons/MultiIcon.h"
 #include "platform/Paths.h"
 #include "platform/RunProgram.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
 #include "util/Messages.h"
@@ -132,6 +132,20 @@ std::string HicolorFolder(const std::string& themeFolder) {
 
 } // namespace
 
+void MakeFolders(const std::string& path) {
+    for (size_t end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        const std::string folder = path.substr(0, end);
+        struct stat info {};
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
+                                       std::strerror(errno)));
+        if (end == path.size() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+            throw EFCreateError(Format("Cannot create folder %s: not a folder", folder.c_str()));
+    }
+}
+
 const std::vector<int>& HicolorSizes() {
     static const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 96, 128, 256};
     return sizes;
@@ -201,7 +215,7 @@ std::vector<uint8_t> ThemeImagePng(const TMultiIcon& icon, const ThemeImageChoic
     int width = 0;
     int height = 0;
     FittedSize(source.Width, source.Height, size, width, height);
-    AreaAveragingScaler scaler(source, width, height);
+    ImageScaler scaler(source, width, height);
     const int left = (size - width) / 2;
     const int top = (size - height) / 2;
     return EncodePngRows(size, size, [&](int y, uint8_t* row) {

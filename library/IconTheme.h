@@ -44,6 +44,9 @@ std::vector<ThemeImageShape> ThemeImageShapes(const TMultiIcon& icon);
 // default ~/.local/share/icons.
 std::string UserIconThemeFolder();
 
+// Creates the folder and every missing folder above it; raises EFCreateError.
+void MakeFolders(const std::string& path);
+
 // THEME/hicolor/SxS/apps/NAME.png.
 std::string ThemeIconPath(const std::string& themeFolder, int size, const std::string& name);
 

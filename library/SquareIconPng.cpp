@@ -3,7 +3,7 @@
 #include "icons/IconImageRgba.h"
 #include "icons/MultiIcon.h"
 #include "library/IconTheme.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/Exceptions.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
-// pictavo-thumbnailer -s SIZE INPUT OUTPUT: the thumbnail of a module, ICO or CUR file
+// pictavo-thumbnailer -s SIZE INPUT OUTPUT: the thumbnail of a module, ICO, CUR or ICNS file
 // as a PNG, called by file managers through share/thumbnailers/pictavo.thumbnailer.
 // OUTPUT belongs to the caller: it is written in place (tumbler holds it open and reads
 // the result through its own handle), and only once the whole PNG is made.
 
 #include "cursors/CursorThumbnail.h"
 #include "peres/VersionInfo.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 #include "util/Messages.h"
 
 #include <cerrno>
@@ -25,8 +25,8 @@ constexpr int MaxSize = 4096;
 
 const char Usage[] = "Usage: pictavo-thumbnailer -s SIZE INPUT OUTPUT\n"
                      "Writes the thumbnail of INPUT (a Windows executable, library, icon\n"
-                     "library, ICO or CUR file, or the first frame of an animated cursor,\n"
-                     "ANI) as a PNG of at most SIZE x SIZE pixels into\n"
+                     "library, ICO or CUR file, the first frame of an animated cursor,\n"
+                     "ANI, or a macOS icon, ICNS) as a PNG of at most SIZE x SIZE pixels into\n"
                      "OUTPUT (\"-\" for standard output). OUTPUT is written in place, as file\n"
                      "managers expect; it is not touched when INPUT gives no thumbnail, and\n"
                      "an OUTPUT that is INPUT itself is refused.\n"

@@ -595,5 +595,44 @@ Remove the signature and put the icon in?</translation>
         <source>快捷方式</source>
         <translation>Shortcut</translation>
     </message>
+    <message>
+        <source>另存为 macOS 图标 (.icns)…</source>
+        <translation>Save as macOS icon (.icns)…</translation>
+    </message>
+    <message>
+        <source>从图片制作图标…</source>
+        <translation>Make icons from a picture…</translation>
+    </message>
+    <message>
+        <source>另存为 macOS 图标</source>
+        <translation>Save as macOS icon</translation>
+    </message>
+    <message>
+        <source>从图片制作图标</source>
+        <translation>Make icons from a picture</translation>
+    </message>
+    <message>
+        <source>要制作的图标：</source>
+        <translation>Icons to make:</translation>
+    </message>
+    <message>
+        <source>Windows 图标 (.ico)</source>
+        <translation>Windows icon (.ico)</translation>
+    </message>
+    <message>
+        <source>macOS 图标 (.icns)</source>
+        <translation>macOS icon (.icns)</translation>
+    </message>
+    <message>
+        <source>我的图标主题中的启动器图标</source>
+        <translation>Launcher icons in my icon theme</translation>
+    </message>
+    <message numerus="yes">
+        <source>已制作 %n 个文件，第一个是 %1</source>
+        <translation>
+            <numerusform>Made %n file: %1</numerusform>
+            <numerusform>Made %n files, the first %1</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -59,6 +59,13 @@ public:
         return CheckAnswer ? CheckAnswer : TDialogs::CheckList(title, headers, rows);
     }
 
+    std::optional<QList<bool>> CheckChoices(const QString&, const QString&, const QStringList& items,
+                                            const QList<bool>& checked) override {
+        ChoiceItems = items;
+        ChoicesOffered = checked;
+        return ChoicesAnswer;
+    }
+
     bool YesAnswer = false;
     bool CancelAnswer = false; // YesNoCancel: Cancel, whatever YesAnswer says
     QString SaveAnswer;
@@ -77,6 +84,9 @@ public:
     bool CheckCancel = false;                    // the check list is cancelled
     std::optional<std::vector<bool>> CheckAnswer; // per row; nothing: the rows as they come
     std::vector<TCheckRow> CheckRows;             // the rows the check list showed
+    std::optional<QList<bool>> ChoicesAnswer; // nothing: cancel
+    QStringList ChoiceItems;
+    QList<bool> ChoicesOffered;
 };
 
 // a.dll (3 icons), b.dll (2 icons), c.ico (1 icon), arrow.cur (1 icon, 1 bit only),

@@ -99,7 +99,13 @@ TEST(CursorTheme, EveryRoleLoadsThroughLibXcursorByEachName) {
                     EXPECT_EQ(static_cast<int>(image->width), size);
                     EXPECT_EQ(image->delay, e.delays[static_cast<size_t>(i)]);
                     if (!e.colors.empty()) {
-                        EXPECT_EQ(Pixel(image, 1, 1), e.colors[static_cast<size_t>(i)]) << i;
+                        // Each step keeps its colour; the windowed-sinc scaler may ring a few
+                        // levels beside the arrow's white hotspot pixel.
+                        const uint32_t got = Pixel(image, 1, 1);
+                        const uint32_t want = e.colors[static_cast<size_t>(i)];
+                        for (int shift : {24, 16, 8, 0})
+                            EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 10)
+                                << i << std::hex << " " << got;
                     }
                 }
             }

@@ -1,4 +1,4 @@
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 
 #include "icons/ModuleIcons.h"
 #include "util/Exceptions.h"
@@ -54,10 +54,6 @@ bool Better(const Candidate& a, const Candidate& b) {
     return a.Depth > b.Depth;
 }
 
-uint8_t ToByte(float value) {
-    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-}
-
 } // namespace
 
 int BestThumbnailImage(const TMultiIcon& icon, int size) {
@@ -72,97 +68,11 @@ int BestThumbnailImage(const TMultiIcon& icon, int size) {
     return best.Index;
 }
 
-void FittedSize(int width, int height, int size, int& fittedWidth, int& fittedHeight) {
-    fittedWidth = width;
-    fittedHeight = height;
-    if (width <= size && height <= size)
-        return;
-    const int longer = std::max(width, height);
-    fittedWidth = std::max(1, static_cast<int>(std::lround(double(width) * size / longer)));
-    fittedHeight = std::max(1, static_cast<int>(std::lround(double(height) * size / longer)));
-}
-
-// The share of each source pixel in each target pixel along one axis.
-std::vector<AreaAveragingScaler::Contribution> AreaAveragingScaler::Contributions(int from,
-                                                                                  int to) {
-    std::vector<Contribution> out(static_cast<size_t>(to));
-    const double scale = static_cast<double>(from) / to;
-    for (int o = 0; o < to; ++o) {
-        const double start = o * scale;
-        const double end = (o + 1) * scale;
-        Contribution& c = out[static_cast<size_t>(o)];
-        c.First = static_cast<int>(std::floor(start));
-        const int last = std::min(from, static_cast<int>(std::ceil(end)));
-        for (int s = c.First; s < last; ++s) {
-            const double overlap = std::min(end, s + 1.0) - std::max(start, double(s));
-            c.Weights.push_back(static_cast<float>(overlap / scale));
-        }
-    }
-    return out;
-}
-
-AreaAveragingScaler::AreaAveragingScaler(const RgbaPixels& source, int fittedWidth,
-                                         int fittedHeight)
-    : source_(source), columns_(Contributions(source.Width, fittedWidth)),
-      rows_(Contributions(source.Height, fittedHeight)),
-      shrunk_(static_cast<size_t>(fittedWidth) * 4), sum_(shrunk_.size()) {}
-
-void AreaAveragingScaler::ShrinkSourceRow(int sourceRow) {
-    const uint8_t* pixels = source_.Pixels + static_cast<size_t>(sourceRow) * source_.Width * 4;
-    std::fill(shrunk_.begin(), shrunk_.end(), 0.0f);
-    for (size_t x = 0; x < columns_.size(); ++x) {
-        const Contribution& c = columns_[x];
-        float* target = &shrunk_[x * 4];
-        for (size_t k = 0; k < c.Weights.size(); ++k) {
-            const uint8_t* pixel = pixels + (static_cast<size_t>(c.First) + k) * 4;
-            const float alpha = pixel[3];
-            const float colourWeight = c.Weights[k] * alpha / 255.0f;
-            for (int ch = 0; ch < 3; ++ch)
-                target[ch] += pixel[ch] * colourWeight;
-            target[3] += alpha * c.Weights[k];
-        }
-    }
-    shrunkRow_ = sourceRow;
-}
-
-void AreaAveragingScaler::Row(int y, uint8_t* out) {
-    const Contribution& c = rows_[static_cast<size_t>(y)];
-    std::fill(sum_.begin(), sum_.end(), 0.0f);
-    for (size_t k = 0; k < c.Weights.size(); ++k) {
-        // A source row on the border of two target rows is shrunk once, for both.
-        const int sourceRow = c.First + static_cast<int>(k);
-        if (sourceRow != shrunkRow_)
-            ShrinkSourceRow(sourceRow);
-        for (size_t i = 0; i < sum_.size(); ++i)
-            sum_[i] += shrunk_[i] * c.Weights[k];
-    }
-    for (size_t x = 0; x * 4 < sum_.size(); ++x) {
-        const float* s = &sum_[x * 4];
-        uint8_t* target = out + x * 4;
-        target[3] = ToByte(s[3]);
-        for (int ch = 0; ch < 3; ++ch)
-            target[ch] = s[3] > 0.0f ? ToByte(s[ch] * 255.0f / s[3]) : 0;
-    }
-}
-
 RgbaPixels ImagePixels(const TMultiIconImage& image, RgbaImage& converted) {
     if (image.IsPng)
         return {image.Png->Width(), image.Png->Height(), image.Png->Pixels().data()};
     converted = IconImageToRgba(image);
     return {converted.Width, converted.Height, converted.Pixels.data()};
-}
-
-RgbaImage FitByAreaAveraging(const RgbaImage& image, int size) {
-    if (image.Width <= size && image.Height <= size)
-        return image;
-    RgbaImage out;
-    FittedSize(image.Width, image.Height, size, out.Width, out.Height);
-    out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height * 4);
-    AreaAveragingScaler scaler({image.Width, image.Height, image.Pixels.data()}, out.Width,
-                               out.Height);
-    for (int y = 0; y < out.Height; ++y)
-        scaler.Row(y, &out.Pixels[static_cast<size_t>(y) * out.Width * 4]);
-    return out;
 }
 
 namespace {
@@ -189,7 +99,7 @@ TMultiIconImage BestImage(const TMultiIcon& icon, int size) {
 RgbaImage MakeThumbnail(const std::string& fileName, int size) {
     TMultiIcon icon;
     LoadFirstIcon(icon, fileName);
-    return FitByAreaAveraging(IconImageToRgba(BestImage(icon, size)), size);
+    return FitImage(IconImageToRgba(BestImage(icon, size)), size);
 }
 
 std::vector<uint8_t> MakeThumbnailPng(const std::string& fileName, int size) {
@@ -219,7 +129,7 @@ std::vector<uint8_t> IconThumbnailPng(const TMultiIcon& icon, int size) {
             std::memcpy(row, source.Pixels + static_cast<size_t>(y) * stride, stride);
         });
     }
-    AreaAveragingScaler scaler(source, width, height);
+    ImageScaler scaler(source, width, height);
     return EncodePngRows(width, height, [&](int y, uint8_t* row) { scaler.Row(y, row); });
 }
 

@@ -1,0 +1,1 @@
+pictavo_fuzzer(fuzz_icns_reader DEPENDS icons util platform)
