@@ -1,0 +1,101 @@
+#pragma once
+// Mending the icons of Steam's games and non-Steam shortcuts, in two steps: the plan
+// reads Steam's folders and chooses each item's icon (writing nothing), then the fixer
+// writes what each chosen item needs. The command line and the window both drive it.
+
+#include "launchers/steam/SteamDesktopEntries.h"
+#include "launchers/steam/SteamIconChoice.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pictavo::steam {
+
+struct TSteamOptions {
+    std::string Home;          // the user's home, where Steam and its pid file are found
+    std::string SteamRoot;     // "" for the first of SteamRootCandidates that exists
+    std::string DataHome;      // where applications/ and icons/ are
+    std::string DesktopFolder; // "" for UserDesktopFolder
+    std::string PidFile;       // "" for SteamPidFile
+    std::string User;          // "" for every user's shortcuts
+    bool Menu = false;         // write entries for installed games that have none
+    bool Replace = false;      // replace the icon sizes Steam wrote itself
+    bool DryRun = false;       // write nothing; say what would be written
+};
+
+enum class TSteamStatus { Ok, NoIcon, Unchanged, SteamRunning, Damaged, Failed };
+// "ok", "no-icon", "unchanged", "steam-running", "damaged", "failed".
+const char* SteamStatusText(TSteamStatus status);
+
+struct TSteamItem {
+    bool IsShortcut = false;
+    uint32_t AppId = 0;
+    std::string Name;
+    TIconChoice Icon;
+    TSteamStatus Status = TSteamStatus::Unchanged;
+    std::string Reason;
+    std::vector<std::string> Files;   // written (in a dry run: to be written)
+    std::vector<std::string> Desktop; // desktop entries changed or made
+
+    // A game.
+    std::string InstallFolder;
+    bool WindowsGame = false;
+    std::vector<TSteamEntryFile> Entries;
+    // A shortcut.
+    std::string ShortcutsFile;
+    size_t ShortcutIndex = 0;
+    std::string GridFile;
+    bool NeedsIcon = false; // its icon field is empty, names an icon source or is missing
+};
+
+struct TSteamPlan {
+    std::string SteamRoot;
+    bool SteamRunning = false;
+    std::vector<TSteamItem> Items;
+    // Damaged files that belong to no single item (libraryfolders.vdf, config.vdf,
+    // appinfo.vdf).
+    std::vector<std::string> Problems;
+};
+
+// Reads Steam's folders and chooses every item's icon. Raises Exception when there is no
+// Steam folder.
+TSteamPlan PlanSteamFixes(const TSteamOptions& options);
+
+// Writes what the planned items need, item by item; Finish writes each shortcuts.vdf
+// once, with the icons of its shortcuts that were applied.
+class TSteamFixer {
+public:
+    TSteamFixer(const TSteamPlan& plan, const TSteamOptions& options);
+    ~TSteamFixer();
+    TSteamFixer(const TSteamFixer&) = delete;
+    TSteamFixer& operator=(const TSteamFixer&) = delete;
+
+    // Sets the item's Status, Reason, Files and Desktop. A shortcut's icon field is set
+    // by Finish.
+    void Apply(TSteamItem& item);
+    // Writes the shortcuts.vdf files (the old one kept as shortcuts.vdf.bak) and
+    // completes their items.
+    void Finish();
+
+private:
+    void ApplyGame(TSteamItem& item);
+    void ApplyShortcut(TSteamItem& item);
+
+    const TSteamPlan& FPlan;
+    TSteamOptions FOptions;
+    // Per shortcuts.vdf: its items applied and the icon text each gets.
+    struct PendingFile {
+        std::vector<TSteamItem*> Items;
+        std::map<size_t, std::string> Icons;
+    };
+    std::map<std::string, PendingFile> FPending;
+    bool FThemeChanged = false;
+};
+
+// Whether an item is not done: no icon, Steam running, damaged or failed.
+bool IsNotDone(TSteamStatus status);
+
+} // namespace pictavo::steam
