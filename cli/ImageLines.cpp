@@ -1,6 +1,6 @@
 #include "cli/ImageLines.h"
 
-#include "cli/JsonText.h"
+#include "util/JsonText.h"
 #include "util/Exceptions.h"
 
 namespace pictavo::cli {

@@ -4,7 +4,7 @@
 #include "cli/Command.h"
 #include "cli/CommandSupport.h"
 #include "cli/ImageLines.h"
-#include "cli/JsonText.h"
+#include "util/JsonText.h"
 #include "cursors/AnimatedCursor.h"
 #include "cursors/ModuleCursors.h"
 #include "icons/ModuleIcons.h"

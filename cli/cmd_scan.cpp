@@ -4,7 +4,7 @@
 
 #include "cli/Command.h"
 #include "cli/CommandSupport.h"
-#include "cli/JsonText.h"
+#include "util/JsonText.h"
 #include "cli/Progress.h"
 #include "cli/StandardOutput.h"
 #include "library/FileScan.h"

@@ -2,7 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/CommandSupport.h"
-#include "cli/JsonText.h"
+#include "util/JsonText.h"
 #include "peres/VersionInfo.h"
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "icons/IconImageRgba.h"
 #include "icons/MultiIcon.h"
 #include "platform/Paths.h"
+#include "platform/RunProgram.h"
 #include "thumbnailer/Thumbnail.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
@@ -14,13 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace pictavo {
 
@@ -81,29 +78,6 @@ void MakeFolders(const std::string& path) {
 
 std::string HicolorFolder(const std::string& themeFolder) {
     return PathInFolder(themeFolder, "hicolor");
-}
-
-// Runs the program with the arguments, its output thrown away; true when it exits 0.
-bool RunQuietly(const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -243,8 +217,8 @@ void RefreshThemeCache(const std::string& themeFolder) {
     const std::string hicolor = HicolorFolder(themeFolder);
     struct stat cache {};
     const bool cached = ::stat(PathInFolder(hicolor, "icon-theme.cache").c_str(), &cache) == 0;
-    if (cached &&
-        RunQuietly({"gtk-update-icon-cache", "--quiet", "--force", "--ignore-theme-index", hicolor}))
+    if (cached && platform::RunQuietly({"gtk-update-icon-cache", "--quiet", "--force",
+                                        "--ignore-theme-index", hicolor}))
         return;
     // Running programs look at the theme folder's time to see that the theme changed, and
     // a cache older than its folder (by the second) is not used.

@@ -1,8 +1,8 @@
-#include "cli/JsonText.h"
+#include "util/JsonText.h"
 
 #include "util/Exceptions.h"
 
-namespace pictavo::cli {
+namespace pictavo {
 
 namespace {
 
@@ -66,8 +66,18 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+bool IsValidUtf8(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = Utf8SequenceLength(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 const char* JsonBool(bool value) {
     return value ? "true" : "false";
 }
 
-} // namespace pictavo::cli
+} // namespace pictavo
