@@ -22,6 +22,8 @@ int RunCursorTheme(const Arguments& args);
 extern const char CursorThemeHelp[];
 int RunSetIcon(const Arguments& args);
 extern const char SetIconHelp[];
+int RunSteam(const Arguments& args);
+extern const char SteamHelp[];
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
@@ -36,6 +38,8 @@ const std::vector<Command>& Commands() {
         {"cursor-theme", "write a Windows cursor pack as a Linux cursor theme", CursorThemeHelp,
          RunCursorTheme},
         {"set-icon", "replace the icon of a Windows program", SetIconHelp, RunSetIcon},
+        {"steam", "give Steam's games and non-Steam shortcuts their own icons", SteamHelp,
+         RunSteam},
     };
     return table;
 }

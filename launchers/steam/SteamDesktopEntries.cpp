@@ -1,6 +1,7 @@
 #include "launchers/steam/SteamDesktopEntries.h"
 
 #include "icons/ExportNames.h"
+#include "launchers/DesktopEntry.h"
 #include "launchers/steam/SteamFolders.h"
 #include "util/Stream.h"
 
@@ -78,33 +79,17 @@ bool IsKeyLine(const std::string& content, const std::string& key, std::string& 
 
 } // namespace
 
-std::optional<std::string> EntryKeyValue(const std::string& text, const std::string& key) {
-    const std::vector<Line> lines = LinesOf(text);
-    size_t first = 0;
-    size_t last = 0;
-    if (!EntryGroup(lines, text, first, last))
-        return std::nullopt;
-    for (size_t i = first; i < last; ++i) {
-        std::string value;
-        if (IsKeyLine(text.substr(lines[i].Begin, lines[i].End - lines[i].Begin), key, value))
-            return value;
-    }
-    return std::nullopt;
-}
-
 uint32_t SteamEntryAppId(const std::string& text) {
-    const std::optional<std::string> exec = EntryKeyValue(text, "Exec");
-    if (!exec)
-        return 0;
+    const std::string exec = ParseDesktopEntry(text).Get("Exec");
     static const std::string scheme = "steam://rungameid/";
-    const size_t at = exec->find(scheme);
+    const size_t at = exec.find(scheme);
     if (at == std::string::npos)
         return 0;
     const size_t begin = at + scheme.size();
     size_t end = begin;
-    while (end < exec->size() && (*exec)[end] >= '0' && (*exec)[end] <= '9')
+    while (end < exec.size() && exec[end] >= '0' && exec[end] <= '9')
         ++end;
-    return ParseAppId(exec->substr(begin, end - begin));
+    return ParseAppId(exec.substr(begin, end - begin));
 }
 
 std::string WithDesktopEntryKey(const std::string& text, const std::string& key,

@@ -4,15 +4,10 @@
 // StartupWMClass of the [Desktop Entry] group. Every other line keeps its bytes.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace pictavo::steam {
-
-// The value of a key of the [Desktop Entry] group (the key exactly, not a localised
-// Key[xx]), as written; nullopt when the group has no such key.
-std::optional<std::string> EntryKeyValue(const std::string& text, const std::string& key);
 
 // The game an entry starts: the appid after steam://rungameid/ in its Exec, or 0 when
 // it starts none (or a non-Steam shortcut, whose ids are larger than 32 bits).

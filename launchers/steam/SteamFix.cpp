@@ -1,6 +1,7 @@
 #include "launchers/steam/SteamFix.h"
 
 #include "icons/ExportNames.h"
+#include "launchers/LauncherFolder.h"
 #include "launchers/steam/AppInfo.h"
 #include "launchers/steam/Shortcuts.h"
 #include "launchers/steam/SteamFolders.h"
@@ -147,8 +148,12 @@ void AddShortcutItems(const std::string& userFolder, std::vector<TSteamItem>& it
 // Whether an entry's Icon is to name the game's theme icon: it says "steam", is empty
 // or missing. An entry naming its own steam_icon_APPID needs no change of text.
 bool EntryIconNeedsName(const std::string& text) {
-    const std::optional<std::string> icon = EntryKeyValue(text, "Icon");
-    return !icon || icon->empty() || *icon == "steam";
+    const std::string icon = ParseDesktopEntry(text).Get("Icon");
+    return icon.empty() || icon == "steam";
+}
+
+std::string MenuEntryName(uint32_t appId) {
+    return "steam-app-" + std::to_string(appId);
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
@@ -203,7 +208,11 @@ TSteamPlan PlanSteamFixes(const TSteamOptions& options) {
 }
 
 TSteamFixer::TSteamFixer(const TSteamPlan& plan, const TSteamOptions& options)
-    : FPlan(plan), FOptions(options) {}
+    : FPlan(plan), FOptions(options) {
+    if (options.Menu)
+        FMenu = std::make_unique<TLauncherFolder>(options.DataHome, SteamLauncherFolder,
+                                                  RealPathOf(plan.SteamRoot), options.DryRun);
+}
 
 TSteamFixer::~TSteamFixer() = default;
 
@@ -212,6 +221,7 @@ void TSteamFixer::Apply(TSteamItem& item) {
         return;
     item.Files.clear();
     item.Desktop.clear();
+    FApplied.insert(&item);
     try {
         if (item.IsShortcut)
             ApplyShortcut(item);
@@ -250,7 +260,7 @@ void TSteamFixer::ApplyGame(TSteamItem& item) {
         std::string text = entry.Text;
         if (hasIcon && EntryIconNeedsName(text))
             text = WithDesktopEntryKey(text, "Icon", name);
-        if (item.WindowsGame && !EntryKeyValue(text, "StartupWMClass"))
+        if (item.WindowsGame && ParseDesktopEntry(text).Get("StartupWMClass").empty())
             text = WithDesktopEntryKey(text, "StartupWMClass",
                                        "steam_app_" + std::to_string(item.AppId));
         if (text == entry.Text)
@@ -259,6 +269,8 @@ void TSteamFixer::ApplyGame(TSteamItem& item) {
             WriteTextFile(entry.Path, text);
         item.Desktop.push_back(entry.Path);
     }
+    if (FMenu != nullptr && item.Entries.empty())
+        WriteMenuEntry(item, hasIcon);
     if (!noIcon.empty()) {
         item.Status = TSteamStatus::NoIcon;
         item.Reason = noIcon;
@@ -267,6 +279,25 @@ void TSteamFixer::ApplyGame(TSteamItem& item) {
                                                                  : TSteamStatus::Ok;
         item.Reason = item.Icon.Reason;
     }
+}
+
+void TSteamFixer::WriteMenuEntry(TSteamItem& item, bool hasIcon) {
+    const std::string appId = std::to_string(item.AppId);
+    TDesktopEntry entry;
+    entry.Set("Type", "Application");
+    entry.Set("Name", DisplayText(item.Name.empty() ? "Steam " + appId : item.Name));
+    entry.Set("Exec", ExecLine({"steam", "steam://rungameid/" + appId}));
+    entry.Set("Icon", hasIcon ? SteamIconName(item.AppId) : "steam");
+    if (item.WindowsGame)
+        entry.Set("StartupWMClass", "steam_app_" + appId);
+    entry.Set("Categories", "Game;");
+    entry.Set("X-Pictavo-Steam-AppId", appId);
+    const std::string name = MenuEntryName(item.AppId);
+    const std::string text = DesktopEntryText(entry);
+    const bool same = FileHolds(FMenu->EntryPath(name), std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string path = FMenu->WriteEntry(name, entry);
+    if (!same)
+        item.Desktop.push_back(path);
 }
 
 void TSteamFixer::ApplyShortcut(TSteamItem& item) {
@@ -333,6 +364,13 @@ void TSteamFixer::Finish() {
         }
     }
     FPending.clear();
+    if (FMenu != nullptr) {
+        // A game not applied (a cancelled run, a damaged manifest) keeps its entry.
+        for (const TSteamItem& item : FPlan.Items)
+            if (!item.IsShortcut && FApplied.count(&item) == 0)
+                FMenu->KeepEarlier(MenuEntryName(item.AppId), "");
+        FMenu->Finish();
+    }
     if (FThemeChanged)
         RefreshThemeCache(ThemeFolderOf(FOptions));
     FThemeChanged = false;

@@ -9,10 +9,18 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+namespace pictavo {
+class TLauncherFolder;
+}
+
 namespace pictavo::steam {
+
+// The folder of Pictavo's own under DATA_HOME/applications for the entries --menu writes.
+constexpr const char* SteamLauncherFolder = "pictavo-steam";
 
 struct TSteamOptions {
     std::string Home;          // the user's home, where Steam and its pid file are found
@@ -68,6 +76,8 @@ TSteamPlan PlanSteamFixes(const TSteamOptions& options);
 // once, with the icons of its shortcuts that were applied.
 class TSteamFixer {
 public:
+    // With --menu, raises Exception when Pictavo's Steam folder holds the entries of
+    // another Steam folder.
     TSteamFixer(const TSteamPlan& plan, const TSteamOptions& options);
     ~TSteamFixer();
     TSteamFixer(const TSteamFixer&) = delete;
@@ -77,12 +87,14 @@ public:
     // by Finish.
     void Apply(TSteamItem& item);
     // Writes the shortcuts.vdf files (the old one kept as shortcuts.vdf.bak) and
-    // completes their items.
+    // completes their items; with --menu, removes the entries it wrote earlier for games
+    // that are gone or have an entry of Steam's now.
     void Finish();
 
 private:
     void ApplyGame(TSteamItem& item);
     void ApplyShortcut(TSteamItem& item);
+    void WriteMenuEntry(TSteamItem& item, bool hasIcon);
 
     const TSteamPlan& FPlan;
     TSteamOptions FOptions;
@@ -93,6 +105,9 @@ private:
     };
     std::map<std::string, PendingFile> FPending;
     bool FThemeChanged = false;
+    std::unique_ptr<TLauncherFolder> FMenu; // with --menu
+    std::set<const TSteamItem*> FApplied;
+
 };
 
 // Whether an item is not done: no icon, Steam running, damaged or failed.

@@ -13,9 +13,7 @@
 
 namespace pictavo::steam {
 
-namespace {
-
-std::string RealPath(const std::string& path) {
+std::string RealPathOf(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
     if (real == nullptr)
         return path;
@@ -23,6 +21,8 @@ std::string RealPath(const std::string& path) {
     std::free(real);
     return result;
 }
+
+namespace {
 
 // The library paths of a libraryfolders.vdf tree.
 std::vector<std::string> PathsOf(const TKeyValue& root) {
@@ -78,7 +78,7 @@ std::vector<std::string> SteamLibraries(const std::string& steamRoot,
     std::vector<std::string> unique;
     std::set<std::string> seen;
     for (const std::string& library : libraries)
-        if (IsFolder(library) && seen.insert(RealPath(library)).second)
+        if (IsFolder(library) && seen.insert(RealPathOf(library)).second)
             unique.push_back(library);
     return unique;
 }

@@ -49,6 +49,8 @@ std::vector<std::string> UserFolders(const std::string& steamRoot, const std::st
 // The names in a folder but "." and "..", sorted; empty when it cannot be read.
 std::vector<std::string> FolderNames(const std::string& folder);
 bool IsFolder(const std::string& path);
+// The path with every link resolved; the path itself when that fails.
+std::string RealPathOf(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
 // A decimal appid ("440"); 0 for anything else.
