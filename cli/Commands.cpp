@@ -22,6 +22,8 @@ int RunCursorTheme(const Arguments& args);
 extern const char CursorThemeHelp[];
 int RunSetIcon(const Arguments& args);
 extern const char SetIconHelp[];
+int RunLaunchersCommand(const Arguments& args);
+extern const char LaunchersHelp[];
 int RunSteam(const Arguments& args);
 extern const char SteamHelp[];
 
@@ -38,6 +40,8 @@ const std::vector<Command>& Commands() {
         {"cursor-theme", "write a Windows cursor pack as a Linux cursor theme", CursorThemeHelp,
          RunCursorTheme},
         {"set-icon", "replace the icon of a Windows program", SetIconHelp, RunSetIcon},
+        {"launchers", "make desktop entries for the shortcuts of a Wine prefix", LaunchersHelp,
+         RunLaunchersCommand},
         {"steam", "give Steam's games and non-Steam shortcuts their own icons", SteamHelp,
          RunSteam},
     };
