@@ -73,6 +73,23 @@ std::optional<QString> QtDialogs::TextInput(const QString& title, const QString&
     return answer;
 }
 
+std::optional<std::vector<bool>> TDialogs::CheckList(const QString&, const QStringList&,
+                                                    const std::vector<TCheckRow>& rows) {
+    std::vector<bool> checked;
+    for (const TCheckRow& row : rows)
+        checked.push_back(row.Checked && row.Enabled);
+    return checked;
+}
+
+std::optional<std::vector<bool>> QtDialogs::CheckList(const QString& title,
+                                                      const QStringList& headers,
+                                                      const std::vector<TCheckRow>& rows) {
+    TCheckListDialog dialog(FParent, title, headers, rows);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Checked();
+}
+
 namespace {
 
 QString ConfirmationCaption(const QString& caption) {

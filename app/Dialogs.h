@@ -2,6 +2,7 @@
 // drive every command without a person. QtDialogs shows the real boxes.
 #pragma once
 
+#include "app/CheckListDialog.h"
 #include "platform/Raster.h"
 #include "util/Color.h"
 
@@ -44,6 +45,11 @@ public:
     // A one-line text the user confirms or edits, starting as `text`; nothing when cancelled.
     virtual std::optional<QString> TextInput(const QString& title, const QString& label,
                                              const QString& text) = 0;
+    // A list of rows with check boxes; per row whether it is ticked when the user
+    // confirms, nothing when cancelled. Unless shown, the rows as they come.
+    virtual std::optional<std::vector<bool>> CheckList(const QString& title,
+                                                       const QStringList& headers,
+                                                       const std::vector<TCheckRow>& rows);
 };
 
 class QtDialogs : public TDialogs {
@@ -64,6 +70,8 @@ public:
     void ShowError(const QString& text) override;
     std::optional<QString> TextInput(const QString& title, const QString& label,
                                      const QString& text) override;
+    std::optional<std::vector<bool>> CheckList(const QString& title, const QStringList& headers,
+                                               const std::vector<TCheckRow>& rows) override;
 
 private:
     QWidget* FParent;

@@ -136,6 +136,10 @@ public:
     void cmSaveCursorTheme();
     // What that command takes: CursorPackSource of the listed folder; "" when none.
     QString SelectedCursorPack() const;
+    // ---- Steam (SteamCommands.cpp) ----
+    // The icons of Steam's games and non-Steam shortcuts, as pictavo-cli steam mends them:
+    // the items listed with the icon each gets, the ticked ones written.
+    void cmFixSteamIcons();
     // A tile dragged out: its icon as an .ico file (by its URI) and its largest image.
     QMimeData* TileDragData(int position);
     // The tiles as .ico files in a private folder, by their URIs; the largest image of
@@ -338,6 +342,7 @@ private:
     // An .inf file opened: kept as the pack the command takes, and said in the status line.
     void OpenedCursorPack(const QString& infFile);
     void SaveCursorTheme();
+    void FixSteamIcons();
     void PutIconIntoProgram();
     void ConnectEvents();
     void FormStorageAfterRestorePlacement();

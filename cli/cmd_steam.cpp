@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/CommandSupport.h"
+#include "launchers/Launchers.h"
 #include "launchers/steam/SteamFix.h"
 #include "util/Exceptions.h"
 #include "util/JsonText.h"
@@ -57,12 +58,6 @@ std::string HomeFolder() {
     return home != nullptr && home[0] != '\0' ? home : "/";
 }
 
-std::string DefaultDataHome(const std::string& home) {
-    // A relative XDG_DATA_HOME is to be ignored, as if it were not set.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    return data != nullptr && data[0] == '/' ? data : home + "/.local/share";
-}
-
 std::string ParseSteamArguments(const Arguments& args, SteamCommandOptions& options) {
     bool operands = false;
     bool dataHomeGiven = false;
@@ -104,7 +99,7 @@ std::string ParseSteamArguments(const Arguments& args, SteamCommandOptions& opti
     }
     options.Fix.Home = HomeFolder();
     if (!dataHomeGiven)
-        options.Fix.DataHome = DefaultDataHome(options.Fix.Home);
+        options.Fix.DataHome = DefaultDataHome();
     return "";
 }
 

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>TCheckListDialog</name>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>全不选</source>
+        <translation>Select none</translation>
+    </message>
+</context>
+<context>
     <name>TColorCombo</name>
     <message>
         <source>自定义</source>
@@ -503,6 +514,91 @@ Remove the signature and put the icon in?</translation>
     <message>
         <source>Windows 光标包</source>
         <translation>Windows cursor packs</translation>
+    </message>
+    <message>
+        <source>修复 Steam 游戏图标…</source>
+        <translation>Fix icons of Steam games…</translation>
+    </message>
+    <message>
+        <source>将修复</source>
+        <translation>Will be fixed</translation>
+    </message>
+    <message>
+        <source>无需修改</source>
+        <translation>Nothing to change</translation>
+    </message>
+    <message>
+        <source>没有找到图标</source>
+        <translation>No icon found</translation>
+    </message>
+    <message>
+        <source>Steam 正在运行，请先退出 Steam</source>
+        <translation>Steam is running; quit Steam first</translation>
+    </message>
+    <message>
+        <source>文件已损坏</source>
+        <translation>The file is damaged</translation>
+    </message>
+    <message>
+        <source>无法写入</source>
+        <translation>Could not be written</translation>
+    </message>
+    <message>
+        <source>非 Steam 游戏</source>
+        <translation>Non-Steam game</translation>
+    </message>
+    <message>
+        <source>游戏</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>未能修复 Steam 游戏图标。</source>
+        <translation>The icons of Steam games were not fixed.</translation>
+    </message>
+    <message>
+        <source>修复 Steam 游戏图标</source>
+        <translation>Fix icons of Steam games</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>AppID</source>
+        <translation>AppID</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>图标来源</source>
+        <translation>Icon source</translation>
+    </message>
+    <message numerus="yes">
+        <source>已取消：已修复 %n 项。</source>
+        <translation>
+            <numerusform>Cancelled: %n item fixed.</numerusform>
+            <numerusform>Cancelled: %n items fixed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已修复 %n 项；%1 项未能修复。</source>
+        <translation>
+            <numerusform>%n item fixed; %1 could not be fixed.</numerusform>
+            <numerusform>%n items fixed; %1 could not be fixed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已修复 %n 项。</source>
+        <translation>
+            <numerusform>%n item fixed.</numerusform>
+            <numerusform>%n items fixed.</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

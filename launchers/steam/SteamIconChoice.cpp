@@ -1,6 +1,7 @@
 #include "launchers/steam/SteamIconChoice.h"
 
 #include "icons/MultiIcon.h"
+#include "launchers/Launchers.h"
 #include "launchers/steam/Shortcuts.h"
 #include "launchers/steam/SteamFolders.h"
 #include "library/FileIcons.h"
@@ -181,7 +182,7 @@ TIconChoice ChooseShortcutIcon(const TShortcut& shortcut) {
         problems.push_back(problem);
     } else {
         bool found = false;
-        for (const std::string& word : CommandWords(shortcut.LaunchOptions)) {
+        for (const std::string& word : SplitCommandLine(shortcut.LaunchOptions)) {
             if (!EndsWith(Lower(word), ".exe"))
                 continue;
             found = true;
@@ -237,30 +238,6 @@ std::string UnquotedPath(const std::string& text) {
         return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
     const size_t close = text.find('"', first + 1);
     return text.substr(first + 1, (close == std::string::npos ? text.size() : close) - first - 1);
-}
-
-std::vector<std::string> CommandWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false;
-    bool inWord = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word.push_back(c);
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    return words;
 }
 
 bool IsWineRunner(const std::string& program) {

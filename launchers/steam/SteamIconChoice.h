@@ -82,9 +82,6 @@ TIconLocation ParseIconLocation(const std::string& text);
 // it removed ("\"/games/My Game/game.exe\"" -> "/games/My Game/game.exe").
 std::string UnquotedPath(const std::string& text);
 
-// A command line's words, split at blanks outside double quotes, the quotes removed.
-std::vector<std::string> CommandWords(const std::string& text);
-
 // Whether a program is a Wine or Proton runner (wine, wine64, proton, umu-run, ...),
 // which starts a Windows program rather than being one.
 bool IsWineRunner(const std::string& program);
