@@ -36,7 +36,7 @@ QImage Preview(const TSteamItem& item) {
         return {};
     try {
         const std::vector<uint8_t> png =
-            pictavo::IconThumbnailPng(*item.Icon.Chosen->Icon, PreviewSize);
+            pictavo::IconThumbnailPng(*pictavo::steam::LoadChosenIcon(*item.Icon.Chosen), PreviewSize);
         return QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
     } catch (const std::exception&) {
         return {};

@@ -3,7 +3,8 @@
 // icon of 16 to 256 pixels, the others with only their program's 64-px icon), each with
 // Steam's desktop entry and 32-px icon, and 50 non-Steam shortcuts with empty icons.
 // Target: at most 2 s and 64 MB for the first run, which writes every icon, entry and
-// the shortcuts; the rerun writes nothing. The counters give the peak memory (MB).
+// the shortcuts; the rerun writes nothing. The counters give the peak memory (MB) and
+// the process's CPU time; on a busy machine the wall time waits for the others.
 //
 // The folder is made here, once, into the temporary folder, and copied afresh (outside
 // the timing) before each first run.
@@ -90,6 +91,7 @@ void RunSteam(benchmark::State& state, bool fresh) {
         bench::RunProgram(command); // the first run; what is measured is the next
     }
     double peakMb = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
         if (fresh) {
             state.PauseTiming();
@@ -103,8 +105,11 @@ void RunSteam(benchmark::State& state, bool fresh) {
             return;
         }
         peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
     state.counters["peak_mb"] = peakMb;
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 void BM_SteamFirstRun(benchmark::State& state) {

@@ -105,9 +105,13 @@ std::string ParseSteamArguments(const Arguments& args, SteamCommandOptions& opti
 
 std::string JsonList(const std::vector<std::string>& items) {
     std::string text = "[";
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : ",") + JsonString(items[i]);
-    return text + "]";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += JsonString(items[i]);
+    }
+    text += ']';
+    return text;
 }
 
 std::string JsonIcon(const steam::TIconChoice& icon) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <sys/stat.h>
 
 namespace pictavo::steam {
 
@@ -124,12 +125,12 @@ std::vector<TSteamEntryFile> FindSteamEntries(const std::vector<std::string>& fo
             if (name.size() <= 8 || name.compare(name.size() - 8, 8, ".desktop") != 0)
                 continue;
             const std::string path = PathInFolder(folder, name);
-            if (!IsRegularFile(path))
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                static_cast<uint64_t>(info.st_size) > MaxEntrySize)
                 continue;
             try {
                 const std::vector<uint8_t> bytes = ReadFileBytes(path);
-                if (bytes.size() > MaxEntrySize)
-                    continue;
                 std::string text(bytes.begin(), bytes.end());
                 const uint32_t appId = SteamEntryAppId(text);
                 if (appId != 0)

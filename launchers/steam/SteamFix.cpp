@@ -3,6 +3,7 @@
 #include "icons/ExportNames.h"
 #include "launchers/LauncherFolder.h"
 #include "launchers/steam/AppInfo.h"
+#include "launchers/steam/ReplaceFiles.h"
 #include "launchers/steam/Shortcuts.h"
 #include "launchers/steam/SteamFolders.h"
 #include "launchers/steam/SteamIconFiles.h"
@@ -26,6 +27,13 @@ std::string Lower(std::string text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+// The plan keeps where each icon is, not its pictures: the pictures of hundreds of games
+// would take hundreds of MB. Apply reads the icon again.
+void ReleaseIcon(TIconChoice& choice) {
+    if (choice.Chosen != nullptr)
+        choice.Chosen->Icon.reset();
 }
 
 // A clienticon names a file of steam/games/ by its hash; anything else is not used.
@@ -106,6 +114,7 @@ TSteamItem GameItem(const TInstalledGame& game, const TAppInfo* app, bool compat
             ? PathInFolder(steamRoot, "steam/games/" + app->ClientIcon + ".ico")
             : "";
     item.Icon = ChooseGameIcon(cacheFile, folder, item.Name, game.InstallDir);
+    ReleaseIcon(item.Icon);
     item.WindowsGame = IsWindowsGame(compatTool, app != nullptr ? app->OsList : "", folder);
     for (const TSteamEntryFile& entry : entries)
         if (entry.AppId == game.AppId)
@@ -139,8 +148,10 @@ void AddShortcutItems(const std::string& userFolder, std::vector<TSteamItem>& it
         item.ShortcutIndex = shortcut.Index;
         item.GridFile = GridIconPath(userFolder, shortcut.AppId);
         item.NeedsIcon = ShortcutNeedsIcon(shortcut.Icon);
-        if (item.NeedsIcon)
+        if (item.NeedsIcon) {
             item.Icon = ChooseShortcutIcon(shortcut);
+            ReleaseIcon(item.Icon);
+        }
         items.push_back(std::move(item));
     }
 }
@@ -154,10 +165,6 @@ bool EntryIconNeedsName(const std::string& text) {
 
 std::string MenuEntryName(uint32_t appId) {
     return "steam-app-" + std::to_string(appId);
-}
-
-void WriteTextFile(const std::string& path, const std::string& text) {
-    WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 } // namespace
@@ -222,6 +229,7 @@ void TSteamFixer::Apply(TSteamItem& item) {
     item.Files.clear();
     item.Desktop.clear();
     FApplied.insert(&item);
+    FAppliedOrder.push_back(&item);
     try {
         if (item.IsShortcut)
             ApplyShortcut(item);
@@ -240,16 +248,15 @@ void TSteamFixer::ApplyGame(TSteamItem& item) {
     if (item.Icon.Chosen != nullptr) {
         try {
             const std::vector<TFileBytes> files =
-                GameThemeFiles(*item.Icon.Chosen->Icon, theme, item.AppId, FOptions.Replace);
-            TAtomicFileBatch batch;
+                GameThemeFiles(*LoadChosenIcon(*item.Icon.Chosen), theme, item.AppId,
+                               FOptions.Replace);
             for (const TFileBytes& file : files) {
                 if (!FOptions.DryRun) {
-                    MakeFolderPath(platform::FolderOf(file.Path));
-                    batch.Write(file.Path, file.Bytes);
+                    MakeFolder(platform::FolderOf(file.Path));
+                    FNewFiles.Write(file.Path, file.Bytes);
                 }
                 item.Files.push_back(file.Path);
             }
-            batch.Flush();
             FThemeChanged = FThemeChanged || (!files.empty() && !FOptions.DryRun);
         } catch (const EInvalidGraphic& error) {
             noIcon = item.Icon.Chosen->File + ": " + error.what();
@@ -266,7 +273,7 @@ void TSteamFixer::ApplyGame(TSteamItem& item) {
         if (text == entry.Text)
             continue;
         if (!FOptions.DryRun)
-            WriteTextFile(entry.Path, text);
+            FEntries.push_back({&item, entry.Path, text});
         item.Desktop.push_back(entry.Path);
     }
     if (FMenu != nullptr && item.Entries.empty())
@@ -317,7 +324,7 @@ void TSteamFixer::ApplyShortcut(TSteamItem& item) {
     }
     std::vector<uint8_t> png;
     try {
-        png = GridIconPng(*item.Icon.Chosen->Icon);
+        png = GridIconPng(*LoadChosenIcon(*item.Icon.Chosen));
     } catch (const EInvalidGraphic& error) {
         item.Status = TSteamStatus::NoIcon;
         item.Reason = item.Icon.Chosen->File + ": " + error.what();
@@ -325,8 +332,8 @@ void TSteamFixer::ApplyShortcut(TSteamItem& item) {
     }
     if (!FileHolds(item.GridFile, png)) {
         if (!FOptions.DryRun) {
-            MakeFolderPath(platform::FolderOf(item.GridFile));
-            WriteFileAtomically(item.GridFile, png);
+            MakeFolder(platform::FolderOf(item.GridFile));
+            FNewFiles.Write(item.GridFile, png);
         }
         item.Files.push_back(item.GridFile);
     }
@@ -336,7 +343,34 @@ void TSteamFixer::ApplyShortcut(TSteamItem& item) {
     item.Status = TSteamStatus::Ok;
 }
 
+void TSteamFixer::MakeFolder(const std::string& folder) {
+    if (FFoldersMade.insert(folder).second)
+        MakeFolderPath(folder);
+}
+
 void TSteamFixer::Finish() {
+    // The pictures reach the disk before any entry or shortcut names them.
+    try {
+        FNewFiles.Flush();
+    } catch (const std::exception& error) {
+        for (TSteamItem* item : FAppliedOrder)
+            if (!item->Files.empty()) {
+                item->Status = TSteamStatus::Failed;
+                item->Reason = error.what();
+            }
+        FEntries.clear();
+        FPending.clear();
+    }
+    std::vector<TFileText> texts;
+    for (const EntryWrite& entry : FEntries)
+        texts.push_back({entry.Path, entry.Text});
+    const std::vector<std::string> errors = ReplaceFilesTogether(texts);
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (!errors[i].empty()) {
+            FEntries[i].Item->Status = TSteamStatus::Failed;
+            FEntries[i].Item->Reason = FEntries[i].Path + ": " + errors[i];
+        }
+    FEntries.clear();
     for (auto& [file, pending] : FPending) {
         try {
             if (!FOptions.DryRun) {

@@ -5,6 +5,7 @@
 
 #include "launchers/steam/SteamDesktopEntries.h"
 #include "launchers/steam/SteamIconChoice.h"
+#include "util/AtomicFile.h"
 
 #include <cstdint>
 #include <map>
@@ -83,11 +84,11 @@ public:
     TSteamFixer(const TSteamFixer&) = delete;
     TSteamFixer& operator=(const TSteamFixer&) = delete;
 
-    // Sets the item's Status, Reason, Files and Desktop. A shortcut's icon field is set
-    // by Finish.
+    // Sets the item's Status, Reason, Files and Desktop. The new pictures are flushed
+    // to the disk, the entries written and a shortcut's icon field set by Finish.
     void Apply(TSteamItem& item);
-    // Writes the shortcuts.vdf files (the old one kept as shortcuts.vdf.bak) and
-    // completes their items; with --menu, removes the entries it wrote earlier for games
+    // Flushes the new pictures, writes the entries and the shortcuts.vdf files (the old
+    // one kept as shortcuts.vdf.bak) and completes their items; with --menu, removes the entries it wrote earlier for games
     // that are gone or have an entry of Steam's now.
     void Finish();
 
@@ -95,6 +96,8 @@ private:
     void ApplyGame(TSteamItem& item);
     void ApplyShortcut(TSteamItem& item);
     void WriteMenuEntry(TSteamItem& item, bool hasIcon);
+    // MakeFolderPath, once per folder.
+    void MakeFolder(const std::string& folder);
 
     const TSteamPlan& FPlan;
     TSteamOptions FOptions;
@@ -107,6 +110,17 @@ private:
     bool FThemeChanged = false;
     std::unique_ptr<TLauncherFolder> FMenu; // with --menu
     std::set<const TSteamItem*> FApplied;
+    std::vector<TSteamItem*> FAppliedOrder;
+    // New pictures, flushed to the disk together by Finish.
+    TAtomicFileBatch FNewFiles;
+    // Entries to write once the pictures are on the disk.
+    struct EntryWrite {
+        TSteamItem* Item;
+        std::string Path;
+        std::string Text;
+    };
+    std::vector<EntryWrite> FEntries;
+    std::set<std::string> FFoldersMade;
 
 };
 

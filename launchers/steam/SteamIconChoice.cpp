@@ -207,6 +207,16 @@ TIconChoice ChooseShortcutIcon(const TShortcut& shortcut) {
     return choice;
 }
 
+std::shared_ptr<TMultiIcon> LoadChosenIcon(const TChosenIcon& chosen) {
+    if (chosen.Icon != nullptr)
+        return chosen.Icon;
+    std::string error;
+    std::shared_ptr<TMultiIcon> icon = LoadIconAt({chosen.File, chosen.Index, chosen.Id}, error);
+    if (icon == nullptr)
+        throw EInvalidGraphic(error);
+    return icon;
+}
+
 TIconLocation ParseIconLocation(const std::string& text) {
     TIconLocation location;
     std::string file = text;

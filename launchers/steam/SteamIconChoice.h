@@ -42,7 +42,7 @@ struct TChosenIcon {
     int Index = 0;  // the icon's number in the file, when Id is ""
     std::string Id; // a module's icon group named by resource ID ("-ID" in Windows)
     TIconHow How = TIconHow::SteamCache;
-    std::shared_ptr<TMultiIcon> Icon;
+    std::shared_ptr<TMultiIcon> Icon; // null once released; LoadChosenIcon reads it again
 };
 
 struct TIconChoice {
@@ -68,6 +68,10 @@ TIconChoice ChooseGameIcon(const std::string& cacheFile,
 
 // The icon of a non-Steam shortcut.
 TIconChoice ChooseShortcutIcon(const TShortcut& shortcut);
+
+// The chosen icon's pictures: the ones held, else read again from its file. Raises the
+// errors of the load (the file changed since it was chosen).
+std::shared_ptr<TMultiIcon> LoadChosenIcon(const TChosenIcon& chosen);
 
 // An icon location as Windows writes it: quotes removed, "FILE,N" the N-th icon,
 // "FILE,-ID" the icon group with resource ID.

@@ -67,6 +67,16 @@ public:
     QStringList Errors;
     std::optional<QString> TextAnswer; // nothing: cancel
     QStringList TextProposals;         // the texts the text inputs started with
+
+    std::optional<std::vector<bool>> CheckList(const QString&, const QStringList&,
+                                               const std::vector<TCheckRow>& rows) override {
+        CheckRows = rows;
+        if (CheckListCancelled)
+            return std::nullopt;
+        return TDialogs::CheckList({}, {}, rows); // as proposed
+    }
+    std::vector<TCheckRow> CheckRows; // the rows the last check list showed
+    bool CheckListCancelled = false;
 };
 
 // a.dll (3 icons), b.dll (2 icons), c.ico (1 icon), arrow.cur (1 icon, 1 bit only),
