@@ -99,6 +99,7 @@ Twnd_pictavo_Main::Twnd_pictavo_Main(QWidget* parent)
     BuildMenus();
     ConnectEvents();
     BuildCursorCommands();
+    BuildLauncherCommands();
     BuildMenuBar();
     BuildKeyboardPaths();
     setAcceptDrops(true);

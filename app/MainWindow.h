@@ -136,6 +136,12 @@ public:
     void cmSaveCursorTheme();
     // What that command takes: CursorPackSource of the listed folder; "" when none.
     QString SelectedCursorPack() const;
+    // ---- launchers (LauncherCommands.cpp) ----
+    // Desktop entries for the shortcuts of a Wine prefix the user picks (or the folder
+    // tree's folder, from its menu): the list of what would be made, with check boxes, then
+    // the checked ones written with progress and Cancel.
+    void cmMakeLaunchers();
+    void cmMakeLaunchersForFolder();
     // ---- Steam (SteamCommands.cpp) ----
     // The icons of Steam's games and non-Steam shortcuts, as pictavo-cli steam mends them:
     // the items listed with the icon each gets, the ticked ones written.
@@ -342,6 +348,10 @@ private:
     // An .inf file opened: kept as the pack the command takes, and said in the status line.
     void OpenedCursorPack(const QString& infFile);
     void SaveCursorTheme();
+    QAction* mnMakeLaunchers = nullptr;
+    QAction* pmMakeLaunchers = nullptr;
+    void BuildLauncherCommands();
+    void MakeLaunchers(const QString& prefix);
     void FixSteamIcons();
     void PutIconIntoProgram();
     void ConnectEvents();

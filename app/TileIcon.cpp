@@ -27,6 +27,28 @@ QImage ToQImage(const pictavo::RgbaImage& rgba) {
 
 } // namespace
 
+QImage BestIconImage(const pictavo::TMultiIcon& icon, int size) {
+    std::vector<pictavo::TImageFacts> facts;
+    for (int i = 0; i < icon.IconCount(); ++i)
+        facts.push_back(
+            {icon.GetIconWidth(i), icon.GetIconHeight(i), icon.GetIconData(i).BitsPerPixel});
+    const int picked = pictavo::PickTileImage(facts, size);
+    if (picked < 0)
+        return {};
+    return ToQImage(pictavo::IconImageToRgba(icon.GetIconData(picked)));
+}
+
+QImage IconPicture(const pictavo::TMultiIcon& icon, int size) {
+    try {
+        const QImage image = BestIconImage(icon, size);
+        if (image.width() > size || image.height() > size)
+            return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 TTileIcon RenderTileIcon(const std::string& moduleName, int iconIndex, int iconSize, int tileSide,
                          qreal ratio, pictavo::TFileIconLoader* loader) {
     try {
@@ -36,14 +58,7 @@ TTileIcon RenderTileIcon(const std::string& moduleName, int iconIndex, int iconS
             loader->Load(icon, moduleName, iconIndex);
         else
             pictavo::LoadFileIcon(icon, moduleName, iconIndex);
-        std::vector<pictavo::TImageFacts> facts;
-        for (int i = 0; i < icon.IconCount(); ++i)
-            facts.push_back(
-                {icon.GetIconWidth(i), icon.GetIconHeight(i), icon.GetIconData(i).BitsPerPixel});
-        const int picked = pictavo::PickTileImage(facts, Scaled(iconSize, ratio));
-        if (picked < 0)
-            return {};
-        QImage image = ToQImage(pictavo::IconImageToRgba(icon.GetIconData(picked)));
+        QImage image = BestIconImage(icon, Scaled(iconSize, ratio));
         if (image.isNull())
             return {};
         // A large image is fitted into the icon size; a small one keeps its own size, as

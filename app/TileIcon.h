@@ -9,16 +9,19 @@
 
 namespace pictavo {
 class TFileIconLoader;
-}
-
-namespace pictavo {
-class TFileIconLoader;
-}
+class TMultiIcon;
+} // namespace pictavo
 
 struct TTileIcon {
     QImage Image; // premultiplied ARGB with its device pixel ratio set; null: no icon
     QRect Place;  // in the tile's logical pixels
 };
+
+// The image of the icon that best fits `size` pixels (as a tile picks it), unscaled; null
+// when the icon has none. Raises the errors of decoding it.
+QImage BestIconImage(const pictavo::TMultiIcon& icon, int size);
+// That image scaled down smoothly to fit `size` when larger; null for none. Never raises.
+QImage IconPicture(const pictavo::TMultiIcon& icon, int size);
 
 // Icon `iconIndex` of the file for a tile `tileSide` logical pixels wide showing icons of
 // `iconSize`, on a screen of `ratio` device pixels per pixel. A file that gives no icon

@@ -4,6 +4,8 @@
 #include "util/Exceptions.h"
 #include "util/JsonText.h"
 
+#include <sstream>
+
 namespace pictavo {
 
 namespace {
@@ -154,13 +156,9 @@ std::string UnescapedValue(const std::string& value) {
 TDesktopEntry ParseDesktopEntry(const std::string& text) {
     TDesktopEntry entry;
     bool inGroup = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {

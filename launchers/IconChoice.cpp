@@ -4,23 +4,17 @@
 #include "launchers/WinePrefix.h"
 #include "library/FileIcons.h"
 #include "platform/CaseFolding.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "util/Exceptions.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <exception>
 #include <optional>
-#include <sys/stat.h>
 
 namespace pictavo {
 
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 bool HasExtension(const std::string& path, const char* extension) {
     const size_t dot = platform::ExtensionDot(path);
@@ -37,7 +31,8 @@ bool LoadIcon(const std::string& file, int index, const std::string& id, TMultiI
         }
         const int count = IconCountOfFile(file);
         if (index >= count) {
-            reason = count == 0 ? "no icons" : Format("no icon %d (the file holds %d)", index, count);
+            reason =
+                count == 0 ? "no icons" : Format("no icon %d (the file holds %d)", index, count);
             return false;
         }
         LoadFileIcon(icon, file, index);
@@ -51,15 +46,12 @@ bool LoadIcon(const std::string& file, int index, const std::string& id, TMultiI
 // The .ico files of a folder, in name order.
 std::vector<std::string> IconFilesIn(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (HasExtension(name, ".ico") && IsRegularFile(folder + "/" + name))
-            names.push_back(name);
-    }
-    ::closedir(dir);
+    platform::FileFinder finder(folder, "*.ico");
+    platform::FindData data;
+    while (finder.Next(data))
+        if (!(data.FileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) &&
+            (data.FileAttributes & platform::FILE_ATTRIBUTE_ARCHIVE))
+            names.push_back(data.FileName);
     std::sort(names.begin(), names.end());
     return names;
 }

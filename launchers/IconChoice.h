@@ -22,9 +22,9 @@ struct TIconChoice {
 };
 
 struct TIconRequest {
-    std::string IconLocation; // the shortcut's icon file (Windows path, may hold %NAME%)
-    int IconIndex = 0;        // N, or -ID
-    std::string Target;       // the target's Unix path, "" when it is missing or a URL
+    std::string IconLocation;   // the shortcut's icon file (Windows path, may hold %NAME%)
+    int IconIndex = 0;          // N, or -ID
+    std::string Target;         // the target's Unix path, "" when it is missing or a URL
     std::string ShortcutFolder; // the Unix folder of the shortcut, for a relative icon path
 };
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,29 +29,32 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-// Creates `relative`'s folders below the existing folder `base`, one by one, refusing
-// any that is a symbolic link or no folder.
-void MakeFoldersBelow(const std::string& base, const std::string& relative) {
+// The paths of the folders of `relativeFolder` below `base`, outermost first.
+std::vector<std::string> FoldersBelow(const std::string& base, const std::string& relativeFolder) {
+    std::vector<std::string> folders;
     std::string path = base;
-    size_t pos = 0;
-    while (pos < relative.size()) {
-        size_t slash = relative.find('/', pos);
-        if (slash == std::string::npos)
-            slash = relative.size();
-        path += "/" + relative.substr(pos, slash - pos);
-        pos = slash + 1;
+    std::istringstream parts(relativeFolder == "." ? "" : relativeFolder);
+    std::string part;
+    while (std::getline(parts, part, '/'))
+        if (!part.empty())
+            folders.push_back(path += "/" + part);
+    return folders;
+}
+
+// Creates `relativeFolder`'s folders below the existing folder `base`, one by one,
+// refusing any that is a symbolic link or no folder.
+void MakeFoldersBelow(const std::string& base, const std::string& relativeFolder) {
+    for (const std::string& path : FoldersBelow(base, relativeFolder)) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT || (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST))
-                throw EFCreateError(
-                    Format("Cannot create folder %s: %s", path.c_str(), std::strerror(errno)));
-            if (::lstat(path.c_str(), &info) != 0)
+            if (errno != ENOENT || (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) ||
+                ::lstat(path.c_str(), &info) != 0)
                 throw EFCreateError(
                     Format("Cannot create folder %s: %s", path.c_str(), std::strerror(errno)));
         }
         if (S_ISLNK(info.st_mode))
-            throw EFCreateError(Format("%s is a symbolic link; Pictavo does not write through it",
-                                       path.c_str()));
+            throw EFCreateError(
+                Format("%s is a symbolic link; Pictavo does not write through it", path.c_str()));
         if (!S_ISDIR(info.st_mode))
             throw EFCreateError(Format("Cannot create folder %s: not a folder", path.c_str()));
     }
@@ -68,17 +72,9 @@ void MakeDataHome(const std::string& dataHome) {
     }
 }
 
-// Whether every folder of `relative` below `base` is a real folder (no link).
+// Whether every folder of the file `relative` below `base` is a real folder (no link).
 bool FoldersAreReal(const std::string& base, const std::string& relative) {
-    const std::string folder = platform::FolderOf(relative);
-    std::string path = base;
-    size_t pos = 0;
-    while (pos < folder.size() && folder != ".") {
-        size_t slash = folder.find('/', pos);
-        if (slash == std::string::npos)
-            slash = folder.size();
-        path += "/" + folder.substr(pos, slash - pos);
-        pos = slash + 1;
+    for (const std::string& path : FoldersBelow(base, platform::FolderOf(relative))) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return false;
@@ -138,13 +134,9 @@ TWrittenList ReadList(const std::string& path, const std::string& folderName) {
     std::string text;
     if (!ReadRegularFile(path, text))
         return list;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
         if (line.rfind("owner ", 0) == 0) {
             list.Owner = line.substr(6);
             continue;
@@ -189,12 +181,11 @@ TLauncherFolder::TLauncherFolder(const std::string& dataHome, const std::string&
     if (!IsLauncherFolderName(folderName))
         throw Exception(Format("Not a launcher folder name: %s", folderName.c_str()));
     FNow.Owner = Escaped(owner);
-    FEarlier = ReadList(Below(std::string(ApplicationsFolder) + "/" + folderName + "/" +
-                              ListFileName),
-                        folderName);
+    FEarlier = ReadList(
+        Below(std::string(ApplicationsFolder) + "/" + folderName + "/" + ListFileName), folderName);
     if (!FEarlier.Owner.empty() && FEarlier.Owner != FNow.Owner)
-        throw Exception(Format("%s holds the launchers of %s", FolderPath().c_str(),
-                               FEarlier.Owner.c_str()));
+        throw Exception(
+            Format("%s holds the launchers of %s", FolderPath().c_str(), FEarlier.Owner.c_str()));
 }
 
 std::string TLauncherFolder::Below(const std::string& relative) const {
@@ -267,7 +258,8 @@ void TLauncherFolder::KeepEarlier(const std::string& entryName, const std::strin
     }
 }
 
-std::vector<std::string> TLauncherFolder::RemoveListed(const std::map<std::string, uint64_t>& files) {
+std::vector<std::string>
+TLauncherFolder::RemoveListed(const std::map<std::string, uint64_t>& files) {
     std::vector<std::string> removed;
     for (const auto& [relative, hash] : files) {
         const std::string path = Below(relative);
@@ -321,7 +313,8 @@ std::vector<std::string> TLauncherFolder::RemoveAll() {
     std::vector<std::string> removed = RemoveListed(FEarlier.Files);
     if (!FDryRun) {
         const std::string list = FolderPath() + "/" + ListFileName;
-        if (FoldersAreReal(FDataHome, std::string(ApplicationsFolder) + "/" + FFolderName + "/x"))
+        if (FoldersAreReal(FDataHome, std::string(ApplicationsFolder) + "/" + FFolderName + "/" +
+                                          ListFileName))
             ::unlink(list.c_str());
         ::rmdir(FolderPath().c_str()); // only when nothing else is in it
     }

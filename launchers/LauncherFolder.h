@@ -50,8 +50,8 @@ public:
     std::string EntryPath(const std::string& entryName) const;
 
     // Writes the entry as NAME.desktop (NAME as IsLauncherName accepts), whole
-    // (DesktopEntryText), unless the file already holds those bytes; returns its path. Raises the errors of DesktopEntryText and the
-    // file errors.
+    // (DesktopEntryText), unless the file already holds those bytes; returns its path. Raises the
+    // errors of DesktopEntryText and the file errors.
     std::string WriteEntry(const std::string& entryName, const TDesktopEntry& entry);
 
     // Writes the icon as ICON.png into the hicolor theme, as `extract --theme` does: every

@@ -53,43 +53,38 @@ std::u32string CodePoints(const std::string& text) {
     return points;
 }
 
-std::string Utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return out;
+// The UTF-16 units of a code point, and how many bytes it takes in UTF-8.
+std::u16string Utf16Of(char32_t c) {
+    if (c < 0x10000)
+        return std::u16string(1, static_cast<char16_t>(c));
+    c -= 0x10000;
+    return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+}
+
+size_t Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
 } // namespace
 
 std::string NameSlug(const std::string& text) {
-    std::string slug;
+    std::u16string slug;
+    size_t bytes = 0;
     bool dash = false;
     for (char32_t c : CodePoints(text)) {
         if (!IsLetterOrDigit(c)) {
             dash = !slug.empty();
             continue;
         }
-        const std::string piece = (dash ? "-" : "") + Utf8Of(Lower(c));
-        if (slug.size() + piece.size() > MaxSlugBytes)
+        const char32_t lower = Lower(c);
+        const size_t length = Utf8Length(lower) + (dash ? 1 : 0);
+        if (bytes + length > MaxSlugBytes)
             break;
-        slug += piece;
+        slug += (dash ? u"-" : u"") + Utf16Of(lower);
+        bytes += length;
         dash = false;
     }
-    return slug;
+    return platform::Utf16ToUtf8(slug);
 }
 
 std::string ShortHash(const std::string& key) {

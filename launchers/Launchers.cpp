@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -67,27 +66,24 @@ bool ReadSmallFile(const std::string& path, std::string& bytes) {
 
 void FindIn(const std::string& folder, const std::string& place, int depth,
             std::vector<TShortcutFile>& found) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir))
-        names.push_back(entry->d_name);
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
-            continue;
+    std::vector<platform::FindData> entries;
+    platform::FileFinder finder(folder, "*");
+    for (platform::FindData data; finder.Next(data);)
+        if (data.FileName != "." && data.FileName != "..")
+            entries.push_back(data);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.FileName < b.FileName; });
+    for (const platform::FindData& entry : entries) {
+        const std::string path = folder + "/" + entry.FileName;
+        const uint32_t attributes = entry.FileAttributes;
         // Subfolders are followed only when they are real folders: a link could loop.
-        if (S_ISDIR(info.st_mode) && depth < MaxFolderDepth)
-            FindIn(path, place + "/" + name, depth + 1, found);
-        else if ((HasExtension(name, ".lnk") || HasExtension(name, ".url")) &&
-                 ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            found.push_back({path, place + "/" + name});
+        if (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) {
+            if (!(attributes & platform::FILE_ATTRIBUTE_REPARSE_POINT) && depth < MaxFolderDepth)
+                FindIn(path, place + "/" + entry.FileName, depth + 1, found);
+        } else if ((attributes & platform::FILE_ATTRIBUTE_ARCHIVE) &&
+                   (HasExtension(entry.FileName, ".lnk") || HasExtension(entry.FileName, ".url"))) {
+            found.push_back({path, place + "/" + entry.FileName});
+        }
     }
 }
 
@@ -115,7 +111,8 @@ struct ShortcutInfo {
 // Reads a .lnk and resolves its target in the prefix.
 void ReadLink(const TWinePrefix& prefix, const std::string& bytes, const std::string& folder,
               ShortcutInfo& info) {
-    const TShellLink link = ReadShellLink(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const TShellLink link =
+        ReadShellLink(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     info.Comment = DisplayText(link.Description);
     info.Arguments = link.Arguments;
     const std::vector<std::string> candidates = TargetCandidates(link);
@@ -151,7 +148,8 @@ std::vector<std::string> ExecArguments(const TWinePrefix& prefix, const std::str
     if (IsFolder(info.TargetUnix))
         return {"xdg-open", info.TargetUnix};
     std::vector<std::string> args = {"env", "WINEPREFIX=" + prefix.Path(), wine};
-    const bool program = HasExtension(info.TargetUnix, ".exe") || HasExtension(info.TargetUnix, ".com");
+    const bool program =
+        HasExtension(info.TargetUnix, ".exe") || HasExtension(info.TargetUnix, ".com");
     if (program && !info.WindowsTarget.empty()) {
         args.push_back(info.WindowsTarget);
     } else {
@@ -172,8 +170,8 @@ TDesktopEntry EntryOf(const TWinePrefix& prefix, const std::string& wine, const 
         entry.Set("Comment", info.Comment);
     entry.Set("Exec", ExecLine(ExecArguments(prefix, wine, info)));
     if (info.Url.empty()) {
-        const std::string folder = !info.WorkingDir.empty() ? info.WorkingDir
-                                                             : platform::FolderOf(info.TargetUnix);
+        const std::string folder =
+            !info.WorkingDir.empty() ? info.WorkingDir : platform::FolderOf(info.TargetUnix);
         entry.Set("Path", folder);
         entry.Set("StartupWMClass", WindowClassOf(info.TargetUnix));
     }
@@ -200,15 +198,15 @@ std::string JsonIcon(const TIconChoice& icon) {
     if (icon.How == "none")
         return "{\"source\":null,\"chosen\":\"none\"}";
     const std::string which = icon.Id.empty() ? "\"index\":" + std::to_string(icon.Index)
-                                               : "\"id\":" + JsonString(icon.Id);
+                                              : "\"id\":" + JsonString(icon.Id);
     return "{\"source\":" + JsonString(icon.Source) + "," + which +
            ",\"chosen\":" + JsonString(icon.How) + "}";
 }
 
 class LauncherRun {
 public:
-    LauncherRun(const TLaunchersOptions& options, const TWinePrefix& prefix, TLauncherFolder& folder,
-                TLaunchersResult& result)
+    LauncherRun(const TLaunchersOptions& options, const TWinePrefix& prefix,
+                TLauncherFolder& folder, TLaunchersResult& result)
         : FOptions(options), FPrefix(prefix), FFolder(folder), FResult(result),
           FWine(options.Wine.empty() ? "wine" : options.Wine) {}
 
@@ -283,8 +281,8 @@ private:
                     record.Reason = error.what();
                 }
             }
-            record.Desktop = FFolder.WriteEntry(
-                name, EntryOf(FPrefix, FWine, info, iconName, record.Shortcut));
+            record.Desktop =
+                FFolder.WriteEntry(name, EntryOf(FPrefix, FWine, info, iconName, record.Shortcut));
         } catch (const std::exception& error) {
             record.Status = "failed";
             record.Reason = error.what();

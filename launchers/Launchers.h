@@ -24,9 +24,9 @@ class TWinePrefix;
 struct TLauncherRecord {
     std::string Shortcut; // its Unix path
     std::string Name;
-    std::string Target;   // as the shortcut names it (a Windows path, or the URL)
+    std::string Target; // as the shortcut names it (a Windows path, or the URL)
     TIconChoice Icon;
-    std::string Desktop;  // the entry's path ("" when none is written)
+    std::string Desktop; // the entry's path ("" when none is written)
     std::vector<int> Sizes;
     std::string Status;
     std::string Reason;
@@ -52,8 +52,8 @@ struct TLaunchersOptions {
 };
 
 struct TLaunchersResult {
-    std::string Prefix;   // as used: absolute
-    std::string Folder;   // Pictavo's folder for the prefix under DATA_HOME/applications
+    std::string Prefix; // as used: absolute
+    std::string Folder; // Pictavo's folder for the prefix under DATA_HOME/applications
     std::vector<TLauncherRecord> Records;
     std::vector<std::string> Written; // every file written (would be, in a dry run)
     std::vector<std::string> Removed; // every file removed (would be, in a dry run)

@@ -26,17 +26,6 @@ constexpr uint32_t ExtensionSignature = 0xBEEF0004;
     throw EShellLinkError("The shortcut is damaged or cut short");
 }
 
-// ANSI text: UTF-8 as it is, else each byte as the Latin-1 character (the code page of
-// the shortcut's maker is unknown; Western text then reads right).
-std::string AnsiText(const std::string& bytes) {
-    if (IsValidUtf8(bytes))
-        return bytes;
-    std::u16string wide;
-    for (unsigned char c : bytes)
-        wide.push_back(c);
-    return platform::Utf16ToUtf8(wide);
-}
-
 std::string Utf16Text(const ByteView& view, uint64_t offset, uint64_t units) {
     std::u16string wide;
     for (uint64_t i = 0; i < units; ++i)
@@ -95,22 +84,24 @@ uint64_t LongNameOffset(uint16_t version) {
     return 20;
 }
 
-// The long name of a file item: the extension block's as Windows writes it, else the
-// UTF-16 name Wine writes after the short name; "" when it has neither.
+// The long name of a file item. Windows writes an extension block after the short name
+// (signature 0xBEEF0004, the name's place set by its version); Wine writes a block of the
+// same frame without the signature, the name 20 bytes in. Both blocks end with their own
+// offset in the item. Else the UTF-16 name may follow the short name directly.
 std::string LongName(const ByteView& item, uint64_t afterShortName) {
     const uint64_t aligned = (afterShortName + 1) & ~uint64_t{1};
-    if (item.Holds(aligned, 8) && item.U32(aligned + 4) == ExtensionSignature) {
-        const uint16_t blockSize = item.U16(aligned);
-        if (!item.Holds(aligned, blockSize))
-            return "";
-        const ByteView block = item.Sub(aligned, blockSize);
-        std::string name;
-        uint64_t end = 0;
-        if (Utf16Z(block, LongNameOffset(block.U16(2)), name, end))
-            return name;
-        return "";
-    }
     std::string name;
+    uint64_t end = 0;
+    if (item.Holds(aligned, 4)) {
+        const uint16_t blockSize = item.U16(aligned);
+        if (blockSize >= 24 && item.Holds(aligned, blockSize) &&
+            item.U16(aligned + blockSize - 2) == aligned) {
+            const ByteView block = item.Sub(aligned, blockSize - 2);
+            const uint64_t at =
+                block.U32(4) == ExtensionSignature ? LongNameOffset(block.U16(2)) : 20;
+            return Utf16Z(block, at, name, end) ? name : "";
+        }
+    }
     for (uint64_t offset : {aligned, afterShortName})
         if (PlausibleUtf16Name(item, offset, name))
             return name;
@@ -343,6 +334,15 @@ void ReadExtraData(const ByteView& file, uint64_t offset, const std::vector<Item
 
 } // namespace
 
+std::string AnsiText(const std::string& bytes) {
+    if (IsValidUtf8(bytes))
+        return bytes;
+    std::u16string wide;
+    for (unsigned char c : bytes)
+        wide.push_back(c);
+    return platform::Utf16ToUtf8(wide);
+}
+
 TShellLink ReadShellLink(const uint8_t* data, size_t size) {
     const ByteView file(data, size, RaiseDamaged);
     if (!file.Holds(0, HeaderSize) || file.U32(0) != HeaderSize ||
@@ -369,8 +369,10 @@ TShellLink ReadShellLink(const uint8_t* data, size_t size) {
     }
     const bool unicode = (link.Flags & SLF_UNICODE) != 0;
     const std::pair<uint32_t, std::string*> strings[] = {
-        {SLF_HAS_NAME, &link.Description},       {SLF_HAS_RELPATH, &link.RelativePath},
-        {SLF_HAS_WORKINGDIR, &link.WorkingDir},  {SLF_HAS_ARGS, &link.Arguments},
+        {SLF_HAS_NAME, &link.Description},
+        {SLF_HAS_RELPATH, &link.RelativePath},
+        {SLF_HAS_WORKINGDIR, &link.WorkingDir},
+        {SLF_HAS_ARGS, &link.Arguments},
         {SLF_HAS_ICONLOCATION, &link.IconLocation}};
     for (const auto& [flag, field] : strings)
         if (link.Flags & flag)
@@ -397,7 +399,8 @@ std::vector<std::string> TargetCandidates(const TShellLink& link) {
     if (link.Flags & SLF_HAS_EXP_SZ)
         add(link.EnvTarget);
     add(link.FolderTarget);
-    add(link.LocalPath);
+    if (link.LocalPath != link.LocalPathAnsi)
+        add(link.LocalPath);
     if (link.LocalPathAnsi.find('?') == std::string::npos)
         add(link.LocalPathAnsi);
     return candidates;

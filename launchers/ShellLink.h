@@ -57,9 +57,13 @@ struct TShellLink {
     // The target through its special or known folder block: "%ProgramFiles%\Game\app.exe",
     // the folder's variable and the items below it. "" when neither block gives one.
     std::string FolderTarget;
-    uint32_t SpecialFolder = 0;  // its CSIDL, 0 without the block
-    std::string KnownFolder;     // its GUID ("{905E63B6-...}"), "" without the block
+    uint32_t SpecialFolder = 0; // its CSIDL, 0 without the block
+    std::string KnownFolder;    // its GUID ("{905E63B6-...}"), "" without the block
 };
+
+// ANSI text as UTF-8: valid UTF-8 as it is, else each byte as its Latin-1 character (the
+// code page of a file's maker is unknown; Western text then reads right).
+std::string AnsiText(const std::string& bytes);
 
 // Reads a whole .lnk file. Raises EShellLinkError for anything that is no shortcut or is
 // damaged: every length is checked against the file.

@@ -3,7 +3,6 @@
 #include "launchers/ShellLink.h"
 #include "platform/CaseFolding.h"
 #include "platform/CodePage.h"
-#include "util/JsonText.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -25,12 +24,7 @@ std::string FileText(const std::string& bytes) {
     }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
         return bytes.substr(3);
-    if (IsValidUtf8(bytes))
-        return bytes;
-    std::u16string wide;
-    for (unsigned char c : bytes)
-        wide.push_back(c);
-    return platform::Utf16ToUtf8(wide);
+    return AnsiText(bytes);
 }
 
 std::string Trimmed(const std::string& text) {

@@ -1,18 +1,20 @@
 #include "launchers/WinePrefix.h"
 
 #include "platform/CaseFolding.h"
+#include "platform/FileSystem.h"
 
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace pictavo {
 
 namespace {
 
-const char* const EnvironmentKey = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char* const EnvironmentKey =
+    "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const char* const CurrentVersionKey = "Software\\Microsoft\\Windows\\CurrentVersion";
-const char* const ShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char* const ShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -26,15 +28,12 @@ bool PathExists(const std::string& path) {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
+    platform::FileFinder finder(folder, "*", platform::FindScope::All,
+                                platform::FindDetail::Listing);
+    platform::FindData data;
+    while (finder.Next(data))
+        if (data.FileName != "." && data.FileName != "..")
+            names.push_back(data.FileName);
     return names;
 }
 
@@ -165,7 +164,8 @@ std::string TWinePrefix::Expand(const std::string& text) const {
                 next += result.substr(pos);
                 break;
             }
-            const auto found = FVariables.find(platform::LowerCase8(result.substr(open + 1, close - open - 1)));
+            const auto found =
+                FVariables.find(platform::LowerCase8(result.substr(open + 1, close - open - 1)));
             if (found == FVariables.end()) {
                 next += result.substr(pos, close - pos); // the second % may open a name
                 pos = close;

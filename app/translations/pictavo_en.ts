@@ -540,10 +540,6 @@ Remove the signature and put the icon in?</translation>
         <translation>The file is damaged</translation>
     </message>
     <message>
-        <source>无法写入</source>
-        <translation>Could not be written</translation>
-    </message>
-    <message>
         <source>非 Steam 游戏</source>
         <translation>Non-Steam game</translation>
     </message>
@@ -556,8 +552,68 @@ Remove the signature and put the icon in?</translation>
         <translation>The icons of Steam games were not fixed.</translation>
     </message>
     <message>
-        <source>修复 Steam 游戏图标</source>
-        <translation>Fix icons of Steam games</translation>
+        <source>为 Wine 前缀创建启动器…</source>
+        <translation>Make launchers for a Wine prefix…</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>没有图标（使用通用图标）</source>
+        <translation>No icon (a generic icon is used)</translation>
+    </message>
+    <message>
+        <source>目标不存在</source>
+        <translation>Target missing</translation>
+    </message>
+    <message>
+        <source>快捷方式已损坏</source>
+        <translation>Damaged shortcut</translation>
+    </message>
+    <message>
+        <source>无法写入</source>
+        <translation>Cannot be written</translation>
+    </message>
+    <message>
+        <source>选择 Wine 前缀</source>
+        <translation>Choose a Wine prefix</translation>
+    </message>
+    <message>
+        <source>未能创建启动器。</source>
+        <translation>The launchers were not made.</translation>
+    </message>
+    <message>
+        <source>%1 不是 Wine 前缀。</source>
+        <translation>%1 is not a Wine prefix.</translation>
+    </message>
+    <message>
+        <source>为 Wine 前缀创建启动器</source>
+        <translation>Make launchers for a Wine prefix</translation>
+    </message>
+    <message>
+        <source>正在读取快捷方式…</source>
+        <translation>Reading the shortcuts…</translation>
+    </message>
+    <message>
+        <source>%1 中没有快捷方式。</source>
+        <translation>%1 holds no shortcuts.</translation>
+    </message>
+    <message>
+        <source>正在创建启动器…</source>
+        <translation>Making the launchers…</translation>
+    </message>
+    <message>
+        <source>已取消：已创建 %1 个启动器。</source>
+        <translation>Cancelled. Launchers made: %1.</translation>
+    </message>
+    <message>
+        <source>已创建 %1 个启动器；%2 个快捷方式未能创建。</source>
+        <translation>Launchers made: %1; shortcuts that could not be made: %2.</translation>
+    </message>
+    <message>
+        <source>已创建 %1 个启动器。</source>
+        <translation>Launchers made: %1.</translation>
     </message>
     <message>
         <source>名称</source>
@@ -599,6 +655,14 @@ Remove the signature and put the icon in?</translation>
             <numerusform>%n item fixed.</numerusform>
             <numerusform>%n items fixed.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>快捷方式</source>
+        <translation>Shortcut</translation>
+    </message>
+    <message>
+        <source>修复 Steam 游戏图标</source>
+        <translation>Fix icons of Steam games</translation>
     </message>
 </context>
 </TS>

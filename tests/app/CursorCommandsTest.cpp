@@ -208,7 +208,11 @@ private slots:
             }
         QCOMPARE(offered, 3);
         QVERIFY(Parts(pack.window).FileListPopup->actions().contains(fromList));
-        QVERIFY(FindPart<QMenu>(pack.window, "ShellTreePopup")->actions().size() == 1);
+        // The folder tree's menu offers it once (beside the commands of other kinds of folder).
+        int inTree = 0;
+        for (QAction* action : FindPart<QMenu>(pack.window, "ShellTreePopup")->actions())
+            inTree += action->text() == fromList->text() ? 1 : 0;
+        QCOMPARE(inTree, 1);
         pack.dialogs->TextAnswer = "From Menu";
         fromList->trigger();
         QVERIFY(pictavo::IsCursorThemeFolder(pack.Theme("From Menu").toStdString()));

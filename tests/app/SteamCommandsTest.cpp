@@ -75,7 +75,7 @@ private slots:
 
     void aCancelledListWritesNothing() {
         SteamHome steam;
-        steam.dialogs->CheckListCancelled = true;
+        steam.dialogs->CheckCancel = true;
         steam.window.cmFixSteamIcons();
         QCOMPARE(steam.dialogs->CheckRows.size(), size_t{2});
         QVERIFY(!QFile::exists(steam.File("icons/hicolor/256x256/apps/steam_icon_440.png")));

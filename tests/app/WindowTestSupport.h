@@ -51,6 +51,13 @@ public:
         TextProposals.append(text);
         return TextAnswer;
     }
+    std::optional<std::vector<bool>> CheckList(const QString& title, const QStringList& headers,
+                                               const std::vector<TCheckRow>& rows) override {
+        CheckRows = rows;
+        if (CheckCancel)
+            return std::nullopt;
+        return CheckAnswer ? CheckAnswer : TDialogs::CheckList(title, headers, rows);
+    }
 
     bool YesAnswer = false;
     bool CancelAnswer = false; // YesNoCancel: Cancel, whatever YesAnswer says
@@ -67,16 +74,9 @@ public:
     QStringList Errors;
     std::optional<QString> TextAnswer; // nothing: cancel
     QStringList TextProposals;         // the texts the text inputs started with
-
-    std::optional<std::vector<bool>> CheckList(const QString&, const QStringList&,
-                                               const std::vector<TCheckRow>& rows) override {
-        CheckRows = rows;
-        if (CheckListCancelled)
-            return std::nullopt;
-        return TDialogs::CheckList({}, {}, rows); // as proposed
-    }
-    std::vector<TCheckRow> CheckRows; // the rows the last check list showed
-    bool CheckListCancelled = false;
+    bool CheckCancel = false;                    // the check list is cancelled
+    std::optional<std::vector<bool>> CheckAnswer; // per row; nothing: the rows as they come
+    std::vector<TCheckRow> CheckRows;             // the rows the check list showed
 };
 
 // a.dll (3 icons), b.dll (2 icons), c.ico (1 icon), arrow.cur (1 icon, 1 bit only),

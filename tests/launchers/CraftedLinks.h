@@ -15,12 +15,12 @@
 
 namespace pictavo::crafted {
 
-enum class ItemLayout { Windows, Wine, UnicodeName };
+enum class ItemLayout { Windows, Wine, NameAfterShortName, UnicodeName };
 
 struct LinkRecipe {
     std::string Target; // "C:\Program Files\Game\app.exe": the item list ("" for none)
     ItemLayout Layout = ItemLayout::Windows;
-    bool ComputerRoot = true; // the root item is the computer (else the network)
+    bool ComputerRoot = true;    // the root item is the computer (else the network)
     std::string LinkInfoAnsi;    // the link info's local path ("" for no link info)
     std::string LinkInfoUnicode; // its Unicode form ("" for a link info without one)
     bool Unicode = true;         // the string data's form
@@ -76,18 +76,21 @@ inline std::vector<uint8_t> FileItem(const std::string& name, ItemLayout layout,
         body.push_back(0);
         if ((body.size() + 2) % 2 != 0)
             body.push_back(0); // to an even offset in the item
-        if (layout == ItemLayout::Wine) {
+        if (layout == ItemLayout::NameAfterShortName) {
             AppendUtf16(body, name);
         } else {
+            const bool windows = layout == ItemLayout::Windows;
             std::vector<uint8_t> block;
-            AppendU16(block, 9);          // version
-            AppendU32(block, 0xBEEF0004); // signature
-            AppendU32(block, 0x5A215A21); // creation
-            AppendU32(block, 0x5A215A21); // last access
-            AppendU16(block, 0x2E);       // identifier
-            block.resize(block.size() + 2 + 8 + 8, 0);
-            AppendU16(block, 0);          // no localized name
-            block.resize(block.size() + 4 + 4, 0);
+            AppendU16(block, windows ? 9 : 0);          // version
+            AppendU32(block, windows ? 0xBEEF0004 : 0); // signature
+            AppendU32(block, 0x5A215A21);               // creation
+            AppendU32(block, 0x5A215A21);               // last access
+            AppendU16(block, windows ? 0x2E : 0);       // identifier
+            if (windows)
+                block.resize(block.size() + 2 + 8 + 8, 0);
+            AppendU16(block, 0); // no localized name
+            if (windows)
+                block.resize(block.size() + 4 + 4, 0);
             AppendUtf16(block, name);
             AppendU16(block, static_cast<uint16_t>(body.size() + 2)); // where the block began
             AppendU16(body, static_cast<uint16_t>(block.size() + 2));
@@ -135,8 +138,8 @@ inline std::vector<uint8_t> ItemList(const LinkRecipe& recipe, std::vector<uint1
 inline std::vector<uint8_t> LinkInfo(const LinkRecipe& recipe) {
     const bool unicode = !recipe.LinkInfoUnicode.empty();
     const uint32_t headerSize = unicode ? 0x24 : 0x1C;
-    std::vector<uint8_t> volume = {0x10, 0, 0, 0, 3, 0, 0, 0, 0x78, 0x56, 0x34, 0x12,
-                                   0x10, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> volume = {0x10, 0,    0,    0,    3, 0, 0, 0, 0x78,
+                                   0x56, 0x34, 0x12, 0x10, 0, 0, 0, 0, 0};
     volume.resize(0x12);
     std::vector<uint8_t> tail = volume;
     const uint32_t volumeOffset = headerSize;

@@ -60,9 +60,13 @@ inline std::string UserReg(const std::string& user) {
            "[Environment] 1700000000\n"
            "\"TEMP\"=str(2):\"%USERPROFILE%\\\\AppData\\\\Local\\\\Temp\"\n"
            "\"TOOLS\"=str(2):\"%GAMES%\\\\\\x5de5\\x5177\"\n\n"
-           "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
-           "\"AppData\"=\"C:\\\\users\\\\" + user + "\\\\AppData\\\\Roaming\"\n"
-           "\"Local AppData\"=\"C:\\\\users\\\\" + user + "\\\\AppData\\\\Local\"\n";
+           "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] "
+           "1700000000\n"
+           "\"AppData\"=\"C:\\\\users\\\\" +
+           user +
+           "\\\\AppData\\\\Roaming\"\n"
+           "\"Local AppData\"=\"C:\\\\users\\\\" +
+           user + "\\\\AppData\\\\Local\"\n";
 }
 
 // A prefix at `path` for the user `user`, with d: pointing at `path`/../games-d.
@@ -73,7 +77,8 @@ inline void MakePrefix(const std::string& path, const std::string& user = "teste
     MakeFolders(path + "/drive_c/users/Public/Desktop");
     MakeFolders(path + "/drive_c/users/" + user + "/Desktop");
     MakeFolders(path + "/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs");
-    MakeFolders(path + "/drive_c/users/" + user + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs");
+    MakeFolders(path + "/drive_c/users/" + user +
+                "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs");
     MakeFolders(path + "/dosdevices");
     MakeFolders(path + "-d");
     ::symlink("../drive_c", (path + "/dosdevices/c:").c_str());

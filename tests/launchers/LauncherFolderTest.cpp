@@ -2,8 +2,8 @@
 // same bytes and removes what has gone, a removal that keeps the user's files, and no
 // write through a symbolic link.
 
-#include "icons/MultiIcon.h"
 #include "launchers/LauncherFolder.h"
+#include "icons/MultiIcon.h"
 #include "launchers/LauncherNames.h"
 #include "library/PrivateTempFolder.h"
 #include "util/Exceptions.h"
@@ -44,7 +44,9 @@ TDesktopEntry Entry(const std::string& name) {
 
 class LauncherFolderTest : public testing::Test {
 protected:
-    void SetUp() override { icon.LoadFromFile(std::string(PICTAVO_FIXTURES) + "/icons/bitmaps.ico"); }
+    void SetUp() override {
+        icon.LoadFromFile(std::string(PICTAVO_FIXTURES) + "/icons/bitmaps.ico");
+    }
     std::string Home() const { return work.Path() + "data"; }
     std::string IconPath(int size, const std::string& name) const {
         return Home() + "/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
@@ -87,7 +89,7 @@ TEST_F(LauncherFolderTest, RerunGivesTheSameBytesAndRemovesWhatHasGone) {
 TEST_F(LauncherFolderTest, RemovalTakesExactlyWhatWasWrittenAndKeepsTheUsersFiles) {
     Run({"one", "two", "three"});
     const std::string folder = Home() + "/applications/pictavo-wine-test/";
-    WriteText(folder + "mine.desktop", "[Desktop Entry]\nName=mine\n"); // the user's own
+    WriteText(folder + "mine.desktop", "[Desktop Entry]\nName=mine\n");  // the user's own
     WriteText(folder + "two.desktop", "[Desktop Entry]\nName=edited\n"); // changed by the user
     WriteText(IconPath(16, "three"), "the user's picture");
     WriteText(IconPath(16, "user"), "not Pictavo's");
@@ -117,7 +119,8 @@ TEST_F(LauncherFolderTest, NoWriteThroughASymbolicLinkBelowTheDataFolder) {
     ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(Home().c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((Home() + "/applications").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink(elsewhere.c_str(), (Home() + "/applications/pictavo-wine-test").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (Home() + "/applications/pictavo-wine-test").c_str()),
+              0);
     TLauncherFolder folder(Home(), "pictavo-wine-test", "/prefix");
     EXPECT_THROW(folder.WriteEntry("one", Entry("one")), EFCreateError);
     EXPECT_FALSE(Exists(elsewhere + "/one.desktop"));
@@ -167,7 +170,8 @@ TEST(LauncherNames, ReadableStableAndDistinct) {
     EXPECT_EQ(NameSlug("Ärger!"), "ärger");
     EXPECT_EQ(NameSlug("---"), "");
     EXPECT_EQ(NameSlug(std::string(100, 'a')).size(), 48u);
-    EXPECT_EQ(NameSlug(std::string(30, 'a') + "游游游游游游游"), std::string(30, 'a') + "游游游游游游");
+    EXPECT_EQ(NameSlug(std::string(30, 'a') + "游游游游游游游"),
+              std::string(30, 'a') + "游游游游游游");
 
     const std::string a = StableName("wine", "游戏", "/p\nC:\\a.lnk");
     EXPECT_EQ(a, StableName("wine", "游戏", "/p\nC:\\a.lnk"));

@@ -2,10 +2,10 @@
 // for shortcuts of both layouts, a rerun that gives identical files and removes what has
 // gone, the removal, and the command line.
 
+#include "launchers/Launchers.h"
 #include "icons/MultiIcon.h"
 #include "launchers/DesktopEntry.h"
 #include "launchers/IconChoice.h"
-#include "launchers/Launchers.h"
 #include "launchers/WinePrefix.h"
 #include "library/PrivateTempFolder.h"
 #include "tests/CliRunner.h"
@@ -78,7 +78,7 @@ struct IconCase {
     const char* Name;
     std::string IconLocation;
     int IconIndex;
-    std::string Target; // below Program Files
+    std::string Target;   // below Program Files
     std::string Expected; // "how source index-or-id"
 };
 
@@ -92,8 +92,8 @@ TEST_F(LaunchersTest, EachRuleOfTheIconChoice) {
          "icon-location Plain/other.ico 0"},
         {"LocationMissingThenTarget", "C:\\nowhere.ico", 0, "Game/game.exe",
          "target Game/game.exe 0"},
-        {"LocationIndexTooLargeThenTarget", "C:\\Program Files\\Game\\game.exe", 7,
-         "Game/game.exe", "target Game/game.exe 0"},
+        {"LocationIndexTooLargeThenTarget", "C:\\Program Files\\Game\\game.exe", 7, "Game/game.exe",
+         "target Game/game.exe 0"},
         {"TargetsFirstIcon", "", 0, "游戏公司/我的游戏.exe", "target 游戏公司/我的游戏.exe 0"},
         {"IcoOfTheBaseNameBeside", "", 0, "Plain/plain.exe", "beside Plain/PLAIN.ico 0"},
         {"BatchHasNoIconsOfItsOwn", "", 0, "Batch/run.bat", "beside Batch/run.ico 0"},
@@ -176,8 +176,9 @@ TEST_F(LaunchersTest, EntriesForShortcutsOfBothLayoutsAndAnIdenticalRerun) {
     EXPECT_EQ(entry.Get("X-Pictavo-Shortcut"), menu + "/Games/My Game.lnk");
     const std::string icon = entry.Get("Icon");
     EXPECT_EQ(icon.rfind("wine-my-game-", 0), 0u) << icon;
-    EXPECT_EQ(crafted::ReadBytes(Data() + "/icons/hicolor/256x256/apps/" + icon + ".png").substr(1, 3),
-              "PNG");
+    EXPECT_EQ(
+        crafted::ReadBytes(Data() + "/icons/hicolor/256x256/apps/" + icon + ".png").substr(1, 3),
+        "PNG");
     const TDesktopEntry site = ParseDesktopEntry(crafted::ReadBytes(byName["Site"]->Desktop));
     EXPECT_EQ(site.Get("Exec"), "xdg-open \"https://example.org/?a=1&b=\\$x\"");
     const TDesktopEntry wine = ParseDesktopEntry(crafted::ReadBytes(byName["我的游戏"]->Desktop));
@@ -200,7 +201,8 @@ TEST_F(LaunchersTest, EntriesForShortcutsOfBothLayoutsAndAnIdenticalRerun) {
     crafted::WriteBytes(mine, "[Desktop Entry]\n");
     options.Remove = true;
     const TLaunchersResult removed = RunLaunchers(options);
-    EXPECT_EQ(FilesBelow(Data()), (std::map<std::string, std::string>{{mine, "[Desktop Entry]\n"}}));
+    EXPECT_EQ(FilesBelow(Data()),
+              (std::map<std::string, std::string>{{mine, "[Desktop Entry]\n"}}));
     EXPECT_EQ(removed.Removed.size(), left.size() - 1); // all but the list itself
 }
 
@@ -228,7 +230,9 @@ TEST_F(LaunchersTest, CancelAndSelectionKeepOrDropLaunchers) {
     options.Cancelled = nullptr;
     options.Only = std::set<std::string>{menu + "/B.lnk"};
     std::vector<size_t> progress;
-    options.Progress = [&progress](size_t done, size_t total) { progress.push_back(done * 10 + total); };
+    options.Progress = [&progress](size_t done, size_t total) {
+        progress.push_back(done * 10 + total);
+    };
     const TLaunchersResult only = RunLaunchers(options);
     EXPECT_EQ(only.EntryCount(), 1u);
     EXPECT_EQ(progress, (std::vector<size_t>{13, 23, 33}));
@@ -254,8 +258,8 @@ TEST_F(LaunchersTest, CommandLineExitCodesJsonAndDryRun) {
     LinkRecipe recipe;
     recipe.Target = "C:\\Program Files\\Game\\game.exe";
     Shortcut(crafted::StartMenu(Prefix()), "Game.lnk", recipe);
-    const testsupport::CliRun dry = testsupport::RunProgram(
-        "pictavo-cli", {"launchers", Prefix(), "-o", Data(), "--dry-run"});
+    const testsupport::CliRun dry =
+        testsupport::RunProgram("pictavo-cli", {"launchers", Prefix(), "-o", Data(), "--dry-run"});
     EXPECT_EQ(dry.Status, 0) << dry.Err;
     EXPECT_NE(dry.Out.find("write " + Data() + "/applications/pictavo-wine-prefix-"),
               std::string::npos)
@@ -275,12 +279,15 @@ TEST_F(LaunchersTest, CommandLineExitCodesJsonAndDryRun) {
     EXPECT_NE(entry.find(" \"/opt/my wine\" "), std::string::npos) << entry;
 
     crafted::WriteBytes(crafted::StartMenu(Prefix()) + "/Bad.lnk", "L\0\0\0");
-    EXPECT_EQ(testsupport::RunProgram("pictavo-cli", {"launchers", Prefix(), "-o", Data()}).Status, 1);
-    EXPECT_EQ(testsupport::RunProgram("pictavo-cli", {"launchers", work.Path(), "-o", Data()}).Status, 1);
+    EXPECT_EQ(testsupport::RunProgram("pictavo-cli", {"launchers", Prefix(), "-o", Data()}).Status,
+              1);
+    EXPECT_EQ(
+        testsupport::RunProgram("pictavo-cli", {"launchers", work.Path(), "-o", Data()}).Status, 1);
     EXPECT_EQ(testsupport::RunProgram("pictavo-cli", {"launchers", "--bogus"}).Status, 2);
     EXPECT_EQ(testsupport::RunProgram("pictavo-cli", {"launchers", "a", "b"}).Status, 2);
     EXPECT_EQ(testsupport::RunProgram("pictavo-cli", {"launchers", "-o"}).Status, 2);
-    const testsupport::CliRun help = testsupport::RunProgram("pictavo-cli", {"launchers", "--help"});
+    const testsupport::CliRun help =
+        testsupport::RunProgram("pictavo-cli", {"launchers", "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace pictavo {
 namespace {
 
@@ -73,23 +76,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ShellLinkTable,
     testing::Values(
         LinkCase{"WindowsExtensionBlock", Target(Chinese), Chinese, {Chinese}},
-        LinkCase{"WineNameAfterShortName", Target(Chinese, ItemLayout::Wine), Chinese, {Chinese}},
-        LinkCase{"UnicodePrimaryName", Target(Chinese, ItemLayout::UnicodeName), Chinese,
+        LinkCase{
+            "WineBlockWithoutSignature", Target(Chinese, ItemLayout::Wine), Chinese, {Chinese}},
+        LinkCase{"NameRightAfterShortName",
+                 Target(Chinese, ItemLayout::NameAfterShortName),
+                 Chinese,
                  {Chinese}},
-        LinkCase{"WineOddShortName", Target("C:\\Ab\\x.exe", ItemLayout::Wine), "C:\\Ab\\x.exe",
+        LinkCase{
+            "UnicodePrimaryName", Target(Chinese, ItemLayout::UnicodeName), Chinese, {Chinese}},
+        LinkCase{"WineOddShortName",
+                 Target("C:\\Ab\\x.exe", ItemLayout::Wine),
+                 "C:\\Ab\\x.exe",
+                 {"C:\\Ab\\x.exe"}},
+        LinkCase{"OddShortNameThenName",
+                 Target("C:\\Ab\\x.exe", ItemLayout::NameAfterShortName),
+                 "C:\\Ab\\x.exe",
                  {"C:\\Ab\\x.exe"}},
         LinkCase{"DriveOnlyIsTheDrive", Target("D:\\"), "D:\\", {"D:\\"}},
         LinkCase{"LinkInfoUnicodeBeatsAnsiQuestionMarks",
-                 WithLinkInfo("C:\\??\\app.exe", "C:\\游戏\\app.exe"), "",
+                 WithLinkInfo("C:\\??\\app.exe", "C:\\游戏\\app.exe"),
+                 "",
                  {"C:\\游戏\\app.exe"}},
-        LinkCase{"LinkInfoAnsiOnly", WithLinkInfo("C:\\Games\\app.exe", ""), "",
-                 {"C:\\Games\\app.exe"}},
-        LinkCase{"EnvironmentBlockAfterItems", WithEnvironment(),
+        LinkCase{
+            "LinkInfoAnsiOnly", WithLinkInfo("C:\\Games\\app.exe", ""), "", {"C:\\Games\\app.exe"}},
+        LinkCase{"EnvironmentBlockAfterItems",
+                 WithEnvironment(),
                  "C:\\Program Files (x86)\\Game\\app.exe",
                  {"C:\\Program Files (x86)\\Game\\app.exe", "%ProgramFiles%\\Game\\app.exe"}},
-        LinkCase{"SpecialFolderBlock", WithFolder(false), "C:\\Program Files (x86)\\Game\\app.exe",
+        LinkCase{"SpecialFolderBlock",
+                 WithFolder(false),
+                 "C:\\Program Files (x86)\\Game\\app.exe",
                  {"C:\\Program Files (x86)\\Game\\app.exe", "%ProgramFiles%\\Game\\app.exe"}},
-        LinkCase{"KnownFolderBlock", WithFolder(true), "C:\\Program Files (x86)\\Game\\app.exe",
+        LinkCase{"KnownFolderBlock",
+                 WithFolder(true),
+                 "C:\\Program Files (x86)\\Game\\app.exe",
                  {"C:\\Program Files (x86)\\Game\\app.exe", "%ProgramFiles%\\Game\\app.exe"}},
         LinkCase{"NetworkRootGivesNoItemPath", OnNetwork(), "", {}}),
     [](const testing::TestParamInfo<LinkCase>& p) { return p.param.Name; });
@@ -152,6 +172,29 @@ TEST(ShellLink, DamagedAndCutShortcutsAreReported) {
     std::vector<uint8_t> notLink = whole;
     notLink[4] = 0;
     EXPECT_THROW(ReadShellLink(notLink), EShellLinkError);
+}
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+    std::ifstream in(std::string(PICTAVO_FIXTURES) + "/launchers/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Shortcuts written by Wine 8's own shell (tests/fixtures/launchers/make_wine_links.sh):
+// the long names are in Wine's blocks, the ANSI path has '?' for each Chinese character.
+TEST(ShellLink, ShortcutsWrittenByWine) {
+    const TShellLink game = ReadShellLink(Fixture("wine8-my-game.lnk"));
+    EXPECT_EQ(game.ItemPath, "C:\\Program Files\\Game\\My Game.exe");
+    EXPECT_EQ(game.Arguments, "-windowed \"a b\"");
+    EXPECT_EQ(game.WorkingDir, "C:\\Program Files\\Game");
+    EXPECT_EQ(game.Description, "Plays it");
+    EXPECT_EQ(IconPath(game), "C:\\Program Files\\Game\\My Game.exe");
+    EXPECT_EQ(game.IconIndex, 2);
+
+    const TShellLink chinese = ReadShellLink(Fixture("wine8-chinese.lnk"));
+    EXPECT_EQ(chinese.ItemPath, "C:\\Program Files\\游戏公司\\我的游戏.exe");
+    EXPECT_EQ(chinese.LocalPathAnsi, "C:\\Program Files\\????\\????.exe");
+    EXPECT_EQ(TargetCandidates(chinese),
+              std::vector<std::string>{"C:\\Program Files\\游戏公司\\我的游戏.exe"});
 }
 
 } // namespace

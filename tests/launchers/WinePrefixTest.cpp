@@ -17,7 +17,8 @@ TEST(WineRegistry, ValuesAsWineWritesThem) {
     EXPECT_EQ(RegistryValue(values, "software\\microsoft\\windows\\currentversion",
                             "programfilesdir (X86)"),
               "C:\\Program Files (x86)");
-    const std::string environment = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    const std::string environment =
+        "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
     EXPECT_EQ(RegistryValue(values, environment, "windir"), "C:\\windows");
     EXPECT_EQ(RegistryValue(values, environment, "GAMES"), "%ProgramFiles%\\è");
     EXPECT_EQ(RegistryValue(values, "Software\\Odd", "Quote"), "say \"hi\"");

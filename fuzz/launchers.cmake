@@ -1,0 +1,1 @@
+pictavo_fuzzer(fuzz_shell_link DEPENDS launchers util platform)
