@@ -21,12 +21,18 @@ constexpr int PreviewSize = 32;
 
 QString StatusText(const TSteamItem& item) {
     switch (item.Status) {
-    case TSteamStatus::Ok: return Twnd_pictavo_Main::tr("将修复");
-    case TSteamStatus::Unchanged: return Twnd_pictavo_Main::tr("无需修改");
-    case TSteamStatus::NoIcon: return Twnd_pictavo_Main::tr("没有找到图标");
-    case TSteamStatus::SteamRunning: return Twnd_pictavo_Main::tr("Steam 正在运行，请先退出 Steam");
-    case TSteamStatus::Damaged: return Twnd_pictavo_Main::tr("文件已损坏");
-    case TSteamStatus::Failed: return Twnd_pictavo_Main::tr("无法写入");
+    case TSteamStatus::Ok:
+        return Twnd_pictavo_Main::tr("将修复");
+    case TSteamStatus::Unchanged:
+        return Twnd_pictavo_Main::tr("无需修改");
+    case TSteamStatus::NoIcon:
+        return Twnd_pictavo_Main::tr("没有找到图标");
+    case TSteamStatus::SteamRunning:
+        return Twnd_pictavo_Main::tr("Steam 正在运行，请先退出 Steam");
+    case TSteamStatus::Damaged:
+        return Twnd_pictavo_Main::tr("文件已损坏");
+    case TSteamStatus::Failed:
+        return Twnd_pictavo_Main::tr("无法写入");
     }
     return {};
 }
@@ -35,8 +41,8 @@ QImage Preview(const TSteamItem& item) {
     if (item.Icon.Chosen == nullptr)
         return {};
     try {
-        const std::vector<uint8_t> png =
-            pictavo::IconThumbnailPng(*pictavo::steam::LoadChosenIcon(*item.Icon.Chosen), PreviewSize);
+        const std::vector<uint8_t> png = pictavo::IconThumbnailPng(
+            *pictavo::steam::LoadChosenIcon(*item.Icon.Chosen), PreviewSize);
         return QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
     } catch (const std::exception&) {
         return {};
@@ -49,10 +55,10 @@ std::vector<TCheckRow> SteamRows(const std::vector<TSteamItem>& preview) {
     for (const TSteamItem& item : preview) {
         TCheckRow row;
         row.Icon = Preview(item);
-        const QString source = item.Icon.Chosen != nullptr
-                                   ? QDir::toNativeSeparators(
-                                         QString::fromStdString(item.Icon.Chosen->File))
-                                   : QString::fromStdString(item.Reason);
+        const QString source =
+            item.Icon.Chosen != nullptr
+                ? QDir::toNativeSeparators(QString::fromStdString(item.Icon.Chosen->File))
+                : QString::fromStdString(item.Reason);
         row.Texts = {QString::fromStdString(item.Name),
                      item.IsShortcut ? Twnd_pictavo_Main::tr("非 Steam 游戏")
                                      : Twnd_pictavo_Main::tr("游戏"),
@@ -95,7 +101,8 @@ void Twnd_pictavo_Main::FixSteamIcons() {
     if (!looked)
         return;
     const std::optional<std::vector<bool>> chosen = FDialogs->CheckList(
-        title, {tr("名称"), tr("类型"), tr("AppID"), tr("状态"), tr("图标来源")}, SteamRows(preview));
+        title, {tr("名称"), tr("类型"), tr("AppID"), tr("状态"), tr("图标来源")},
+        SteamRows(preview));
     if (!chosen)
         return;
     size_t fixed = 0;
@@ -127,8 +134,8 @@ void Twnd_pictavo_Main::FixSteamIcons() {
     if (!finished)
         ShowStatus(tr("已取消：已修复 %n 项。", nullptr, static_cast<int>(fixed)));
     else if (notDone > 0)
-        ShowStatus(tr("已修复 %n 项；%1 项未能修复。", nullptr, static_cast<int>(fixed))
-                       .arg(notDone));
+        ShowStatus(
+            tr("已修复 %n 项；%1 项未能修复。", nullptr, static_cast<int>(fixed)).arg(notDone));
     else
         ShowStatus(tr("已修复 %n 项。", nullptr, static_cast<int>(fixed)));
 }

@@ -58,9 +58,8 @@ bool PrepareTemplate() {
     if (made)
         return true;
     fs::remove_all(Template);
-    steamfiles::MakeSteamTree(
-        Layout(Template),
-        ReadFileBytes(std::string(PICTAVO_FIXTURES) + "/pe/noicons32.dll"));
+    steamfiles::MakeSteamTree(Layout(Template),
+                              ReadFileBytes(std::string(PICTAVO_FIXTURES) + "/pe/noicons32.dll"));
     made = fs::exists(Template + "/.local/share/Steam/appcache/appinfo.vdf");
     return made;
 }

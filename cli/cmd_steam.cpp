@@ -118,8 +118,8 @@ std::string JsonIcon(const steam::TIconChoice& icon) {
     if (icon.Chosen == nullptr)
         return "null";
     const steam::TChosenIcon& chosen = *icon.Chosen;
-    return "{\"source\":" + JsonString(chosen.File) +
-           ",\"index\":" + std::to_string(chosen.Index) + ",\"id\":" + JsonString(chosen.Id) +
+    return "{\"source\":" + JsonString(chosen.File) + ",\"index\":" + std::to_string(chosen.Index) +
+           ",\"id\":" + JsonString(chosen.Id) +
            ",\"how\":" + JsonString(steam::IconHowText(chosen.How)) + "}";
 }
 

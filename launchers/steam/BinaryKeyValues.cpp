@@ -115,9 +115,7 @@ private:
         }
     }
 
-    static bool IsKnownType(uint8_t type) {
-        return type <= 0x07 || type == 0x0A;
-    }
+    static bool IsKnownType(uint8_t type) { return type <= 0x07 || type == 0x0A; }
 
     // Reads fields up to the section's end byte, leaving the position on it; at the top
     // level the end of the bytes ends the fields too.

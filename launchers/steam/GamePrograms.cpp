@@ -2,6 +2,7 @@
 
 #include "icons/ExportNames.h"
 #include "launchers/steam/AppInfo.h"
+#include "platform/CaseFolding.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -15,14 +16,6 @@ namespace pictavo::steam {
 
 namespace {
 
-std::string Lower(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 bool EndsWith(const std::string& text, const char* tail) {
     const size_t length = std::strlen(tail);
     return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
@@ -35,8 +28,9 @@ bool Holds(const std::string& text, const char* part) {
 // Letters and digits alone, in lower case: "Hollow_Knight" -> "hollowknight".
 std::string Squeezed(const std::string& text) {
     std::string squeezed;
-    for (char c : Lower(text))
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80)
+    for (char c : platform::LowerCase8(text))
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            static_cast<unsigned char>(c) >= 0x80)
             squeezed.push_back(c);
     return squeezed;
 }
@@ -45,8 +39,9 @@ std::string Squeezed(const std::string& text) {
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
-    for (char c : Lower(text) + " ") {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) {
+    for (char c : platform::LowerCase8(text) + " ") {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            static_cast<unsigned char>(c) >= 0x80) {
             word.push_back(c);
             continue;
         }
@@ -62,7 +57,10 @@ bool IsElfProgram(int folderFd, const char* name) {
     if (fd < 0)
         return false;
     unsigned char magic[4] = {};
-    const bool elf = ::read(fd, magic, 4) == 4 && std::memcmp(magic, "\x7F" "ELF", 4) == 0;
+    const bool elf = ::read(fd, magic, 4) == 4 && std::memcmp(magic,
+                                                              "\x7F"
+                                                              "ELF",
+                                                              4) == 0;
     ::close(fd);
     return elf;
 }
@@ -87,9 +85,9 @@ public:
             if (S_ISDIR(info.st_mode)) {
                 subfolders.push_back(name);
             } else if (S_ISREG(info.st_mode)) {
-                if (EndsWith(Lower(name), ".exe"))
-                    FResult.WindowsPrograms.push_back(
-                        {PathInFolder(folder, name), rel, depth, static_cast<int64_t>(info.st_size)});
+                if (EndsWith(platform::LowerCase8(name), ".exe"))
+                    FResult.WindowsPrograms.push_back({PathInFolder(folder, name), rel, depth,
+                                                       static_cast<int64_t>(info.st_size)});
                 else if (!FResult.HasLinuxProgram && (info.st_mode & 0111) != 0 &&
                          IsElfProgram(::dirfd(dir), name.c_str()))
                     FResult.HasLinuxProgram = true;
@@ -123,7 +121,7 @@ TGameFolder SurveyGameFolder(const std::string& installFolder) {
 
 bool IsHelperProgram(const std::string& relativePath, const std::string& gameName,
                      const std::string& installDir) {
-    const std::string path = Lower(relativePath);
+    const std::string path = platform::LowerCase8(relativePath);
     const std::string game = Squeezed(gameName) + " " + Squeezed(installDir);
     const auto helper = [&game](const std::string& text, const char* part) {
         return Holds(text, part) && !Holds(game, part);
@@ -132,16 +130,17 @@ bool IsHelperProgram(const std::string& relativePath, const std::string& gameNam
     if (name.rfind("unins", 0) == 0 && !Holds(game, "unins"))
         return true;
     static const char* const helperNames[] = {
-        "uninstall", "crash", "setup", "install", "redist", "dxweb", "dotnet",
-        "directx", "physx", "oalinst", "prereq", "easyanticheat", "battleye", "beservice",
-        "updater", "bugreport", "errorreport", "cefprocess", "subprocess", "helper"};
+        "uninstall", "crash",         "setup",      "install",    "redist",
+        "dxweb",     "dotnet",        "directx",    "physx",      "oalinst",
+        "prereq",    "easyanticheat", "battleye",   "beservice",  "updater",
+        "bugreport", "errorreport",   "cefprocess", "subprocess", "helper"};
     for (const char* part : helperNames)
         if (helper(name, part))
             return true;
     const std::string folder = platform::FolderPartOf(path);
-    static const char* const helperFolders[] = {"redist", "directx", "dotnet", "vcredist",
-                                                "installer", "prereq",
-                                                "easyanticheat", "battleye", "physx"};
+    static const char* const helperFolders[] = {"redist",        "directx",   "dotnet",
+                                                "vcredist",      "installer", "prereq",
+                                                "easyanticheat", "battleye",  "physx"};
     for (const char* part : helperFolders)
         if (helper(folder, part))
             return true;

@@ -1,20 +1,14 @@
 #include "launchers/steam/KeyValues.h"
 
+#include "platform/CaseFolding.h"
+
 namespace pictavo::steam {
-
-namespace {
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 bool SameKey(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (platform::LowerCase8(a[i]) != platform::LowerCase8(b[i]))
             return false;
     return true;
 }

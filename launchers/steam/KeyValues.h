@@ -50,7 +50,7 @@ struct TKeyValue {
     const TKeyValue* FindSectionBelow(std::string_view key) const;
 };
 
-// ASCII case-insensitive equality of two keys.
+// Equality of two keys once A-Z are folded to a-z.
 bool SameKey(std::string_view a, std::string_view b);
 
 // Sections are nested no deeper than this; a deeper file is damaged (and would

@@ -2,15 +2,10 @@
 
 #include "platform/Paths.h"
 #include "util/AtomicFile.h"
-#include "util/Exceptions.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace pictavo::steam {
 
@@ -19,16 +14,12 @@ namespace {
 // Files open at once: well below the descriptors a process may hold.
 constexpr size_t FilesAtOnce = 128;
 
-// One flush of the file system of each folder; "" when it worked, else why not.
+// FlushFileSystems; "" when it worked, else why not.
 std::string FlushFolders(const std::vector<std::string>& folders) {
-    for (const std::string& folder : folders) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (!flushed)
-            return Format("Stream write error: %s", std::strerror(error));
+    try {
+        FlushFileSystems(folders);
+    } catch (const std::exception& error) {
+        return error.what();
     }
     return "";
 }

@@ -66,11 +66,11 @@ std::vector<uint8_t> WithShortcutIcons(const std::vector<uint8_t>& bytes,
         if (icon->second.find('\0') != std::string::npos)
             throw EWriteError("An icon path holds a NUL character");
         if (shortcut.HasIcon)
-            splices.push_back({shortcut.IconOffset, shortcut.IconEnd - shortcut.IconOffset,
-                               icon->second});
+            splices.push_back(
+                {shortcut.IconOffset, shortcut.IconEnd - shortcut.IconOffset, icon->second});
         else
-            splices.push_back({shortcut.EntryEnd, 0,
-                               std::string("\x01icon\0", 6) + icon->second + '\0'});
+            splices.push_back(
+                {shortcut.EntryEnd, 0, std::string("\x01icon\0", 6) + icon->second + '\0'});
     }
     std::sort(splices.begin(), splices.end(),
               [](const Splice& a, const Splice& b) { return a.Offset < b.Offset; });

@@ -9,6 +9,7 @@
 #include "launchers/steam/SteamIconFiles.h"
 #include "launchers/steam/SteamRunning.h"
 #include "library/IconTheme.h"
+#include "platform/CaseFolding.h"
 #include "platform/Paths.h"
 #include "util/AtomicFile.h"
 #include "util/Exceptions.h"
@@ -21,13 +22,6 @@
 namespace pictavo::steam {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // The plan keeps where each icon is, not its pictures: the pictures of hundreds of games
 // would take hundreds of MB. Apply reads the icon again.
@@ -50,7 +44,8 @@ bool ShortcutNeedsIcon(const std::string& icon) {
         return true;
     const std::string file = ParseIconLocation(icon).File;
     const size_t dot = platform::ExtensionDot(file);
-    const std::string extension = dot == std::string::npos ? "" : Lower(file.substr(dot));
+    const std::string extension =
+        dot == std::string::npos ? "" : platform::LowerCase8(file.substr(dot));
     if (extension == ".ico" || extension == ".exe" || extension == ".dll")
         return true;
     return !IsRegularFile(file);
@@ -171,12 +166,18 @@ std::string MenuEntryName(uint32_t appId) {
 
 const char* SteamStatusText(TSteamStatus status) {
     switch (status) {
-    case TSteamStatus::Ok: return "ok";
-    case TSteamStatus::NoIcon: return "no-icon";
-    case TSteamStatus::Unchanged: return "unchanged";
-    case TSteamStatus::SteamRunning: return "steam-running";
-    case TSteamStatus::Damaged: return "damaged";
-    case TSteamStatus::Failed: return "failed";
+    case TSteamStatus::Ok:
+        return "ok";
+    case TSteamStatus::NoIcon:
+        return "no-icon";
+    case TSteamStatus::Unchanged:
+        return "unchanged";
+    case TSteamStatus::SteamRunning:
+        return "steam-running";
+    case TSteamStatus::Damaged:
+        return "damaged";
+    case TSteamStatus::Failed:
+        return "failed";
     }
     return "";
 }
@@ -193,8 +194,8 @@ TSteamPlan PlanSteamFixes(const TSteamOptions& options) {
                         "~/.local/share/Steam, the Flatpak's or the Snap's)");
     if (!IsFolder(plan.SteamRoot))
         throw Exception(plan.SteamRoot + ": not a folder");
-    plan.SteamRunning = IsSteamRunning(
-        !options.PidFile.empty() ? options.PidFile : SteamPidFile(options.Home));
+    plan.SteamRunning =
+        IsSteamRunning(!options.PidFile.empty() ? options.PidFile : SteamPidFile(options.Home));
     const std::vector<TInstalledGame> games =
         InstalledGames(SteamLibraries(plan.SteamRoot, plan.Problems));
     const std::map<uint32_t, TAppInfo> apps = AppsOf(plan.SteamRoot, games, plan.Problems);
@@ -206,8 +207,7 @@ TSteamPlan PlanSteamFixes(const TSteamOptions& options) {
     for (const TInstalledGame& game : games) {
         const auto app = apps.find(game.AppId);
         plan.Items.push_back(GameItem(game, app != apps.end() ? &app->second : nullptr,
-                                      compatTools.count(game.AppId) != 0, plan.SteamRoot,
-                                      entries));
+                                      compatTools.count(game.AppId) != 0, plan.SteamRoot, entries));
     }
     for (const std::string& user : UserFolders(plan.SteamRoot, options.User))
         AddShortcutItems(user, plan.Items);
@@ -247,9 +247,8 @@ void TSteamFixer::ApplyGame(TSteamItem& item) {
     std::string noIcon = item.Icon.Chosen == nullptr ? item.Icon.Reason : "";
     if (item.Icon.Chosen != nullptr) {
         try {
-            const std::vector<TFileBytes> files =
-                GameThemeFiles(*LoadChosenIcon(*item.Icon.Chosen), theme, item.AppId,
-                               FOptions.Replace);
+            const std::vector<TFileBytes> files = GameThemeFiles(
+                *LoadChosenIcon(*item.Icon.Chosen), theme, item.AppId, FOptions.Replace);
             for (const TFileBytes& file : files) {
                 if (!FOptions.DryRun) {
                     MakeFolder(platform::FolderOf(file.Path));
@@ -282,8 +281,8 @@ void TSteamFixer::ApplyGame(TSteamItem& item) {
         item.Status = TSteamStatus::NoIcon;
         item.Reason = noIcon;
     } else {
-        item.Status = item.Files.empty() && item.Desktop.empty() ? TSteamStatus::Unchanged
-                                                                 : TSteamStatus::Ok;
+        item.Status =
+            item.Files.empty() && item.Desktop.empty() ? TSteamStatus::Unchanged : TSteamStatus::Ok;
         item.Reason = item.Icon.Reason;
     }
 }
@@ -301,7 +300,8 @@ void TSteamFixer::WriteMenuEntry(TSteamItem& item, bool hasIcon) {
     entry.Set("X-Pictavo-Steam-AppId", appId);
     const std::string name = MenuEntryName(item.AppId);
     const std::string text = DesktopEntryText(entry);
-    const bool same = FileHolds(FMenu->EntryPath(name), std::vector<uint8_t>(text.begin(), text.end()));
+    const bool same =
+        FileHolds(FMenu->EntryPath(name), std::vector<uint8_t>(text.begin(), text.end()));
     const std::string path = FMenu->WriteEntry(name, entry);
     if (!same)
         item.Desktop.push_back(path);

@@ -88,8 +88,8 @@ public:
     // to the disk, the entries written and a shortcut's icon field set by Finish.
     void Apply(TSteamItem& item);
     // Flushes the new pictures, writes the entries and the shortcuts.vdf files (the old
-    // one kept as shortcuts.vdf.bak) and completes their items; with --menu, removes the entries it wrote earlier for games
-    // that are gone or have an entry of Steam's now.
+    // one kept as shortcuts.vdf.bak) and completes their items; with --menu, removes the entries it
+    // wrote earlier for games that are gone or have an entry of Steam's now.
     void Finish();
 
 private:
@@ -121,7 +121,6 @@ private:
     };
     std::vector<EntryWrite> FEntries;
     std::set<std::string> FFoldersMade;
-
 };
 
 // Whether an item is not done: no icon, Steam running, damaged or failed.

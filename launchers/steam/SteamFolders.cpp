@@ -130,8 +130,7 @@ std::set<uint32_t> CompatToolApps(const std::string& steamRoot,
         const TKeyValue root = ReadTextKeyValues(file);
         if (const TKeyValue* mapping = root.FindSectionBelow("CompatToolMapping"))
             for (const TKeyValue& entry : mapping->Children)
-                if (entry.IsSection() && ParseAppId(entry.Key) != 0 &&
-                    !entry.Text("name").empty())
+                if (entry.IsSection() && ParseAppId(entry.Key) != 0 && !entry.Text("name").empty())
                     apps.insert(ParseAppId(entry.Key));
     } catch (const std::exception& error) {
         problems.push_back(error.what());

@@ -40,8 +40,7 @@ std::vector<TInstalledGame> LibraryGames(const std::string& library);
 // The appids config/config.vdf's CompatToolMapping runs with a compatibility tool (one
 // named, not the default entry "0"). Empty when the file is missing; a damaged file is
 // said in `problems`.
-std::set<uint32_t> CompatToolApps(const std::string& steamRoot,
-                                  std::vector<std::string>& problems);
+std::set<uint32_t> CompatToolApps(const std::string& steamRoot, std::vector<std::string>& problems);
 
 // The users' folders userdata/ID, without "0" and "ac"; only `user` when it is not "".
 std::vector<std::string> UserFolders(const std::string& steamRoot, const std::string& user);

@@ -6,6 +6,7 @@
 #include "launchers/steam/SteamFolders.h"
 #include "library/FileIcons.h"
 #include "library/IconTheme.h"
+#include "platform/CaseFolding.h"
 #include "platform/Paths.h"
 #include "util/Exceptions.h"
 
@@ -19,15 +20,9 @@ namespace {
 // Programs whose icon is read when no name is close: the largest files first.
 constexpr size_t MaxProgramsCompared = 16;
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The icon at the location, or null when the file gives none; `error` gets why.
@@ -100,12 +95,18 @@ std::shared_ptr<TChosenIcon> ProgramIcon(const TGameFolder& folder, const std::s
 
 const char* IconHowText(TIconHow how) {
     switch (how) {
-    case TIconHow::SteamCache: return "steam-cache";
-    case TIconHow::ProgramByName: return "program-name";
-    case TIconHow::ProgramLargestIcon: return "program-largest-icon";
-    case TIconHow::IconField: return "icon-field";
-    case TIconHow::ShortcutProgram: return "exe";
-    case TIconHow::LaunchOptions: return "launch-options";
+    case TIconHow::SteamCache:
+        return "steam-cache";
+    case TIconHow::ProgramByName:
+        return "program-name";
+    case TIconHow::ProgramLargestIcon:
+        return "program-largest-icon";
+    case TIconHow::IconField:
+        return "icon-field";
+    case TIconHow::ShortcutProgram:
+        return "exe";
+    case TIconHow::LaunchOptions:
+        return "launch-options";
     }
     return "";
 }
@@ -143,16 +144,15 @@ TIconChoice ChooseGameIcon(const std::string& cacheFile,
         return choice;
     }
     std::shared_ptr<TChosenIcon> program = ProgramIcon(folder(), gameName, installDir);
-    if (cached != nullptr &&
-        (program == nullptr ||
-         !IsBetterIcon(IconQualityOf(*program->Icon), IconQualityOf(*cached)))) {
+    if (cached != nullptr && (program == nullptr || !IsBetterIcon(IconQualityOf(*program->Icon),
+                                                                  IconQualityOf(*cached)))) {
         choice.Chosen = Chosen({cacheFile, 0, ""}, TIconHow::SteamCache, cached);
         return choice;
     }
     if (program != nullptr) {
         choice.Chosen = program;
-        choice.Reason = cached != nullptr ? "the cached icon has 16 colours at 32 pixels"
-                                          : cacheProblem;
+        choice.Reason =
+            cached != nullptr ? "the cached icon has 16 colours at 32 pixels" : cacheProblem;
         return choice;
     }
     choice.Reason = cacheProblem + "; no program in the install folder has an icon";
@@ -183,11 +183,12 @@ TIconChoice ChooseShortcutIcon(const TShortcut& shortcut) {
     } else {
         bool found = false;
         for (const std::string& word : SplitCommandLine(shortcut.LaunchOptions)) {
-            if (!EndsWith(Lower(word), ".exe"))
+            if (!EndsWith(platform::LowerCase8(word), ".exe"))
                 continue;
             found = true;
             std::string program = word;
-            if (program.size() > 2 && (program[0] == 'Z' || program[0] == 'z') && program[1] == ':') {
+            if (program.size() > 2 && (program[0] == 'Z' || program[0] == 'z') &&
+                program[1] == ':') {
                 program = program.substr(2); // Wine's drive of the whole file system
                 std::replace(program.begin(), program.end(), '\\', '/');
             } else if (program[0] != '/' && !UnquotedPath(shortcut.StartDir).empty()) {
@@ -251,7 +252,7 @@ std::string UnquotedPath(const std::string& text) {
 }
 
 bool IsWineRunner(const std::string& program) {
-    const std::string name = Lower(platform::FileNameOf(program));
+    const std::string name = platform::LowerCase8(platform::FileNameOf(program));
     if (EndsWith(name, ".exe"))
         return false;
     return name.find("wine") != std::string::npos || name.find("proton") != std::string::npos ||

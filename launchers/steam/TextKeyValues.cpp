@@ -64,10 +64,18 @@ private:
             }
             const char escaped = FText[FPos++];
             switch (escaped) {
-            case 'n': text.push_back('\n'); break;
-            case 't': text.push_back('\t'); break;
-            case '\\': text.push_back('\\'); break;
-            case '"': text.push_back('"'); break;
+            case 'n':
+                text.push_back('\n');
+                break;
+            case 't':
+                text.push_back('\t');
+                break;
+            case '\\':
+                text.push_back('\\');
+                break;
+            case '"':
+                text.push_back('"');
+                break;
             default: // not an escape: both characters stand
                 text.push_back('\\');
                 text.push_back(escaped);

@@ -9,21 +9,20 @@ namespace pictavo::steam {
 namespace {
 
 // As Steam writes them, with a comment, a localised key and an action group.
-const std::string SteamEntry =
-    "[Desktop Entry]\n"
-    "Name=Portal 2\n"
-    "Comment=Play this game on Steam\n"
-    "# written by Steam\n"
-    "Exec=steam steam://rungameid/620\n"
-    "Icon=steam\n"
-    "Icon[de]=steam\n"
-    "Terminal=false\n"
-    "Type=Application\n"
-    "Categories=Game;\n"
-    "\n"
-    "[Desktop Action Play]\n"
-    "Icon=steam\n"
-    "Exec=steam steam://rungameid/620\n";
+const std::string SteamEntry = "[Desktop Entry]\n"
+                               "Name=Portal 2\n"
+                               "Comment=Play this game on Steam\n"
+                               "# written by Steam\n"
+                               "Exec=steam steam://rungameid/620\n"
+                               "Icon=steam\n"
+                               "Icon[de]=steam\n"
+                               "Terminal=false\n"
+                               "Type=Application\n"
+                               "Categories=Game;\n"
+                               "\n"
+                               "[Desktop Action Play]\n"
+                               "Icon=steam\n"
+                               "Exec=steam steam://rungameid/620\n";
 
 TEST(SteamDesktopEntry, IconReplacedInItsLineOnly) {
     std::string expected = SteamEntry;
@@ -38,9 +37,9 @@ TEST(SteamDesktopEntry, MissingKeyAddedAfterTheGroupsLastKey) {
 }
 
 TEST(SteamDesktopEntry, BothKeysAndNothingElseChanges) {
-    const std::string text = WithDesktopEntryKey(
-        WithDesktopEntryKey(SteamEntry, "Icon", "steam_icon_620"), "StartupWMClass",
-        "steam_app_620");
+    const std::string text =
+        WithDesktopEntryKey(WithDesktopEntryKey(SteamEntry, "Icon", "steam_icon_620"),
+                            "StartupWMClass", "steam_app_620");
     std::string expected = SteamEntry;
     expected.replace(expected.find("Icon=steam\n"), 11, "Icon=steam_icon_620\n");
     expected.insert(expected.find("\n\n[Desktop Action") + 1, "StartupWMClass=steam_app_620\n");
@@ -71,8 +70,9 @@ TEST(SteamDesktopEntry, AppIdFromExec) {
     EXPECT_EQ(SteamEntryAppId(SteamEntry), 620u);
     EXPECT_EQ(SteamEntryAppId("[Desktop Entry]\nExec=steam steam://rungameid/440 -x\n"), 440u);
     // A non-Steam shortcut's id is 64 bits wide: no game of an appmanifest.
-    EXPECT_EQ(SteamEntryAppId("[Desktop Entry]\nExec=steam steam://rungameid/12345678901234567890\n"),
-              0u);
+    EXPECT_EQ(
+        SteamEntryAppId("[Desktop Entry]\nExec=steam steam://rungameid/12345678901234567890\n"),
+        0u);
     EXPECT_EQ(SteamEntryAppId("[Desktop Entry]\nExec=firefox\n"), 0u);
     EXPECT_EQ(SteamEntryAppId("[Other]\nExec=steam steam://rungameid/440\n"), 0u);
 }

@@ -5,7 +5,7 @@
 #include "launchers/steam/Shortcuts.h"
 #include "launchers/steam/SteamIconChoice.h"
 #include "platform/Paths.h"
-#include "tests/launchers/steam/ScratchFolder.h"
+#include "tests/cursors/ScratchFolder.h"
 #include "tests/launchers/steam/SteamFiles.h"
 #include "util/Stream.h"
 
@@ -15,7 +15,7 @@
 namespace pictavo::steam {
 namespace {
 
-using steamfiles::ScratchFolder;
+using cursortest::ScratchFolder;
 
 const std::vector<uint8_t>& NoIconsModule() {
     static const std::vector<uint8_t> bytes =
@@ -35,7 +35,7 @@ struct SourceCase {
     const char* Name;
     std::vector<uint8_t> Cache; // empty: no cached icon
     std::vector<GameFile> Files;
-    const char* Expected;       // "how file", or "none"
+    const char* Expected; // "how file", or "none"
 };
 
 void PrintTo(const SourceCase& c, std::ostream* os) {
@@ -76,9 +76,8 @@ TEST_P(GameIconSource, FirstSourceThatWorks) {
         return;
     }
     ASSERT_NE(choice.Chosen, nullptr) << choice.Reason;
-    const std::string file = choice.Chosen->File == cache
-                                 ? "cache"
-                                 : choice.Chosen->File.substr(game.size() + 1);
+    const std::string file =
+        choice.Chosen->File == cache ? "cache" : choice.Chosen->File.substr(game.size() + 1);
     EXPECT_EQ(std::string(IconHowText(choice.Chosen->How)) + " " + file, c.Expected);
     EXPECT_NE(choice.Chosen->Icon, nullptr);
     if (c.Name == std::string("GoodCacheWins")) {
@@ -89,7 +88,9 @@ TEST_P(GameIconSource, FirstSourceThatWorks) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GameIconSource,
     testing::Values(
-        SourceCase{"GoodCacheWins", steamfiles::PngIcon({256}), {{"MyGame.exe", 256}},
+        SourceCase{"GoodCacheWins",
+                   steamfiles::PngIcon({256}),
+                   {{"MyGame.exe", 256}},
                    "steam-cache cache"},
         SourceCase{"MissingCacheTakesTheProgramByName",
                    {},
@@ -99,11 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {{"MyGameLauncher.exe", 256}, {"bin/my_game.exe", 48}},
                    "program-name bin/my_game.exe"},
-        SourceCase{"PoorCacheGivesWayToABetterProgram", steamfiles::BitmapIcon(32, 4),
-                   {{"mygame.exe", 256}}, "program-name mygame.exe"},
-        SourceCase{"PoorCacheStaysWithoutABetterProgram", steamfiles::BitmapIcon(32, 4),
-                   {{"mygame.exe", 16}}, "steam-cache cache"},
-        SourceCase{"DamagedCacheGivesWay", {'M', 'Z', 0, 1, 2, 3}, {{"MyGame.exe", 32}},
+        SourceCase{"PoorCacheGivesWayToABetterProgram",
+                   steamfiles::BitmapIcon(32, 4),
+                   {{"mygame.exe", 256}},
+                   "program-name mygame.exe"},
+        SourceCase{"PoorCacheStaysWithoutABetterProgram",
+                   steamfiles::BitmapIcon(32, 4),
+                   {{"mygame.exe", 16}},
+                   "steam-cache cache"},
+        SourceCase{"DamagedCacheGivesWay",
+                   {'M', 'Z', 0, 1, 2, 3},
+                   {{"MyGame.exe", 32}},
                    "program-name MyGame.exe"},
         SourceCase{"HelpersLeftOutThenTheLargestIcon",
                    {},
@@ -118,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {{"MyGame.exe", 0}, {"other.exe", 64}},
                    "program-largest-icon other.exe"},
-        SourceCase{"NothingAtAll", {}, {{"unins000.exe", 256}, {"readme.txt", 0, {'h', 'i'}}},
-                   "none"}),
+        SourceCase{
+            "NothingAtAll", {}, {{"unins000.exe", 256}, {"readme.txt", 0, {'h', 'i'}}}, "none"}),
     [](const auto& p) { return std::string(p.param.Name); });
 
 struct HelperCase {
@@ -183,8 +190,9 @@ TEST(GamePrograms, WindowsGameRule) {
         if (c.WindowsProgram)
             folder.WindowsPrograms.push_back({"/g/game.exe", "game.exe", 0, 10});
         folder.HasLinuxProgram = c.LinuxProgram;
-        EXPECT_EQ(IsWindowsGame(c.CompatTool, c.OsList, [&]() -> const TGameFolder& { return folder; }),
-                  c.Expected)
+        EXPECT_EQ(
+            IsWindowsGame(c.CompatTool, c.OsList, [&]() -> const TGameFolder& { return folder; }),
+            c.Expected)
             << c.Name;
     }
 }
@@ -232,7 +240,8 @@ TEST(ShortcutIcon, IconFieldThenExeThenLaunchOptions) {
     ScratchFolder scratch;
     const std::string dir = scratch.Path();
     steamfiles::WriteFile(dir + "/named.ico", steamfiles::PngIcon({48}));
-    steamfiles::WriteFile(dir + "/my game/game.exe", steamfiles::ProgramWithIcon(NoIconsModule(), 64));
+    steamfiles::WriteFile(dir + "/my game/game.exe",
+                          steamfiles::ProgramWithIcon(NoIconsModule(), 64));
     steamfiles::WriteFile(dir + "/wine/bin/wine", {'#', '!'});
 
     TShortcut shortcut;

@@ -52,12 +52,14 @@ TEST_P(TextKeyValues, ReadsTreeOrRefusesDamage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TextKeyValues,
     testing::Values(
-        TextCase{"LibraryFoldersNewForm",
-                 "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/u/.local/share/Steam\"\n"
-                 "\t\t\"apps\"\n\t\t{\n\t\t\t\"440\"\t\t\"123\"\n\t\t}\n\t}\n}\n",
-                 "libraryfolders{0{path=/home/u/.local/share/Steam apps{440=123}}}"},
+        TextCase{
+            "LibraryFoldersNewForm",
+            "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/u/.local/share/Steam\"\n"
+            "\t\t\"apps\"\n\t\t{\n\t\t\t\"440\"\t\t\"123\"\n\t\t}\n\t}\n}\n",
+            "libraryfolders{0{path=/home/u/.local/share/Steam apps{440=123}}}"},
         TextCase{"LibraryFoldersOldForm",
-                 "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1\"\n\t\"1\"\t\t\"/mnt/games\"\n}\n",
+                 "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1\"\n\t\"1\"\t\t\"/mnt/"
+                 "games\"\n}\n",
                  "LibraryFolders{TimeNextStatsReport=1 1=/mnt/games}"},
         TextCase{"EscapesAndWindowsPath",
                  "\"a\" \"C:\\\\Program Files\\\\Steam\" \"b\" \"say \\\"hi\\\"\\n\"",
@@ -70,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"CarriageReturns", "\"a\"\r\n{\r\n\"b\" \"c\"\r\n}\r\n", "a{b=c}"},
         TextCase{"UnclosedQuote", "\"a\" \"b", ""},
         TextCase{"UnclosedSection", "\"a\" { \"b\" \"c\"", ""},
-        TextCase{"StrayClose", "\"a\" \"b\" }", ""},
-        TextCase{"KeyWithoutValue", "\"a\"", ""}),
+        TextCase{"StrayClose", "\"a\" \"b\" }", ""}, TextCase{"KeyWithoutValue", "\"a\"", ""}),
     [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(TextKeyValues, EmptyTextIsAnEmptyTree) {
@@ -129,22 +130,21 @@ std::vector<uint8_t> Kv(const std::function<void(BinaryKv&)>& build) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BinaryKeyValues,
     testing::Values(
-        BinaryCase{"AllTypes",
-                   Kv([](BinaryKv& kv) {
+        BinaryCase{"AllTypes", Kv([](BinaryKv& kv) {
                        kv.Section("s").String("str", "v").Int32("i", -5).UInt64("u", 1ull << 40);
                        kv.Int64("l", -2).End().End();
                    }),
                    "s{str=v i=-5 u=1099511627776 l=-2}"},
         BinaryCase{"FloatPointerColourAndWideString",
-                   {0x03, 'f', 0, 1, 2, 3, 4, 0x04, 'p', 0, 1, 0, 0, 0, 0x06, 'c', 0, 1, 2, 3, 4,
-                    0x05, 'w', 0, 'h', 0, 'i', 0, 0, 0, 0x01, 'z', 0, 'y', 0, 0x08},
+                   {0x03, 'f', 0,    1,   2, 3, 4,    0x04, 'p', 0,    1,   0,
+                    0,    0,   0x06, 'c', 0, 1, 2,    3,    4,   0x05, 'w', 0,
+                    'h',  0,   'i',  0,   0, 0, 0x01, 'z',  0,   'y',  0,   0x08},
                    "f= p=1 c=67305985 w= z=y"},
         BinaryCase{"AlternateEnd", {0x00, 's', 0, 0x01, 'k', 0, 'v', 0, 0x0B, 0x08}, "s{k=v}"},
         BinaryCase{"TopLevelMayEndWithTheBytes", {0x02, 'n', 0, 7, 0, 0, 0}, "n=7"},
         BinaryCase{"UnknownType", {0x09, 'k', 0, 0x08}, ""},
         BinaryCase{"StringCutOff", {0x01, 'k', 0, 'v', 'v'}, ""},
-        BinaryCase{"KeyCutOff", {0x01, 'k'}, ""},
-        BinaryCase{"IntCutOff", {0x02, 'k', 0, 1, 2}, ""},
+        BinaryCase{"KeyCutOff", {0x01, 'k'}, ""}, BinaryCase{"IntCutOff", {0x02, 'k', 0, 1, 2}, ""},
         BinaryCase{"UInt64CutOff", {0x07, 'k', 0, 1, 2, 3, 4, 5, 6, 7}, ""},
         BinaryCase{"WideStringCutOff", {0x05, 'k', 0, 'h', 0, 'i'}, ""},
         BinaryCase{"SectionCutOff",

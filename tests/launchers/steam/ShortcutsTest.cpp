@@ -36,8 +36,8 @@ TEST(Shortcuts, ReadsFieldsInAnyKeyCaseAndAppIdUnsigned) {
 }
 
 TEST(Shortcuts, EmptyFileOfSteamHasNoShortcuts) {
-    const std::vector<uint8_t> empty = {0x00, 's', 'h', 'o', 'r', 't', 'c', 'u', 't', 's', 0,
-                                        0x08, 0x08};
+    const std::vector<uint8_t> empty = {0x00, 's', 'h', 'o', 'r',  't', 'c',
+                                        'u',  't', 's', 0,   0x08, 0x08};
     EXPECT_TRUE(ParseShortcuts(empty).empty());
 }
 

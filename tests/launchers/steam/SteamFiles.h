@@ -108,14 +108,14 @@ inline std::vector<uint8_t> AppInfoFile(int version, const std::vector<App>& app
         keys.Bytes.clear();
         AppKeyValues(keys, app);
         std::vector<uint8_t> record;
-        AppendU32(record, 2);                                 // info state
-        AppendU32(record, 1700000000);                        // last updated
-        AppendU32(record, 0);                                 // token
+        AppendU32(record, 2);          // info state
+        AppendU32(record, 1700000000); // last updated
+        AppendU32(record, 0);          // token
         AppendU32(record, 0);
-        record.insert(record.end(), 20, 0xAB);                // SHA-1
-        AppendU32(record, 12345);                             // change number
+        record.insert(record.end(), 20, 0xAB); // SHA-1
+        AppendU32(record, 12345);              // change number
         if (version >= 28)
-            record.insert(record.end(), 20, 0xCD);            // SHA-1 of the key-values
+            record.insert(record.end(), 20, 0xCD); // SHA-1 of the key-values
         record.insert(record.end(), keys.Bytes.begin(), keys.Bytes.end());
         AppendU32(out, app.AppId);
         AppendU32(out, static_cast<uint32_t>(record.size()));
@@ -203,7 +203,8 @@ inline std::vector<uint8_t> BitmapIcon(int size, int bits) {
 inline std::vector<uint8_t> PngIcon(const std::vector<int>& sizes, uint8_t seed = 0) {
     std::vector<std::vector<uint8_t>> pngs;
     for (int size : sizes)
-        pngs.push_back(crafted::BlankPng(static_cast<uint32_t>(size), static_cast<uint32_t>(size), seed));
+        pngs.push_back(
+            crafted::BlankPng(static_cast<uint32_t>(size), static_cast<uint32_t>(size), seed));
     return crafted::IconFileOfPngs(pngs);
 }
 

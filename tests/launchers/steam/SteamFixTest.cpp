@@ -3,10 +3,10 @@
 // shortcuts.vdf written back (and kept as .bak), nothing written while Steam runs, a dry
 // run, --menu, and a rerun that changes nothing. Then the command with its exit codes.
 
-#include "launchers/steam/Shortcuts.h"
 #include "launchers/steam/SteamFix.h"
+#include "launchers/steam/Shortcuts.h"
 #include "tests/CliRunner.h"
-#include "tests/launchers/steam/ScratchFolder.h"
+#include "tests/cursors/ScratchFolder.h"
 #include "tests/launchers/steam/SteamTree.h"
 #include "util/Stream.h"
 
@@ -19,7 +19,7 @@
 namespace pictavo::steam {
 namespace {
 
-using steamfiles::ScratchFolder;
+using cursortest::ScratchFolder;
 using steamfiles::TreeLayout;
 
 // Every file below the folder with its bytes.
@@ -55,8 +55,8 @@ protected:
             {999, "No Entry", 0, true, 64, false, "windows", false, false},
         };
         FTree.Shortcuts = {{"Empty Icon", ""}, {"Has Png", ""}, {"Named Exe", "/gone/game.exe"}};
-        steamfiles::MakeSteamTree(FTree, ReadFileBytes(std::string(PICTAVO_FIXTURES) +
-                                                       "/pe/noicons32.dll"));
+        steamfiles::MakeSteamTree(
+            FTree, ReadFileBytes(std::string(PICTAVO_FIXTURES) + "/pe/noicons32.dll"));
         // The second shortcut already shows a PNG of the user's.
         const std::string userPng = FScratch.Path() + "/mine.png";
         steamfiles::WriteFile(userPng, crafted::BlankPng(64, 64));
@@ -222,7 +222,8 @@ TEST_F(SteamFix, ReplaceWritesOverSteamsOwnSizes) {
 }
 
 TEST_F(SteamFix, DamagedFilesAreSaidAndTheRestGoesOn) {
-    steamfiles::WriteText(ShortcutsPath, "\x00shortcuts\x00\x01" "cut");
+    steamfiles::WriteText(ShortcutsPath, "\x00shortcuts\x00\x01"
+                                         "cut");
     steamfiles::WriteText(FTree.Root + "/steamapps/appmanifest_5.acf", "\"AppState\" { \"appid\" ");
     TSteamPlan plan = PlanSteamFixes(Options);
     TSteamFixer fixer(plan, Options);

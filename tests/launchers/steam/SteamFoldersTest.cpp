@@ -3,7 +3,7 @@
 // compatibility tool runs, and the users' folders.
 
 #include "launchers/steam/SteamFolders.h"
-#include "tests/launchers/steam/ScratchFolder.h"
+#include "tests/cursors/ScratchFolder.h"
 #include "tests/launchers/steam/SteamFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace pictavo::steam {
 namespace {
 
-using steamfiles::ScratchFolder;
+using cursortest::ScratchFolder;
 using steamfiles::WriteText;
 
 TEST(SteamFolders, RootIsTheFirstCandidateThatExists) {
@@ -42,7 +42,8 @@ TEST(SteamFolders, LibrariesInTheNewAndOldFormEachOnce) {
     EXPECT_EQ(SteamLibraries(root, problems), (std::vector<std::string>{root, games}));
     WriteText(root + "/steamapps/libraryfolders.vdf",
               "\"LibraryFolders\" { \"TimeNextStatsReport\" \"1\" \"ContentStatsID\" \"-5\" "
-              "\"1\" \"" + games + "\" }");
+              "\"1\" \"" +
+                  games + "\" }");
     EXPECT_EQ(SteamLibraries(root, problems), (std::vector<std::string>{root, games}));
     EXPECT_TRUE(problems.empty());
     WriteText(root + "/steamapps/libraryfolders.vdf", "\"libraryfolders\" { \"0\" {");
@@ -53,8 +54,9 @@ TEST(SteamFolders, LibrariesInTheNewAndOldFormEachOnce) {
 TEST(SteamFolders, ManifestsNewOldAndDamaged) {
     ScratchFolder library;
     const std::string apps = library.Path() + "/steamapps/";
-    WriteText(apps + "appmanifest_620.acf",
-              "\"AppState\" { \"appid\" \"620\" \"name\" \"Portal 2\" \"installdir\" \"Portal 2\" }");
+    WriteText(
+        apps + "appmanifest_620.acf",
+        "\"AppState\" { \"appid\" \"620\" \"name\" \"Portal 2\" \"installdir\" \"Portal 2\" }");
     WriteText(apps + "appmanifest_70.acf",
               "\"AppState\" { \"appID\" \"70\" \"installdir\" \"Half-Life\" "
               "\"UserConfig\" { \"name\" \"Half-Life\" } }");
@@ -90,8 +92,9 @@ TEST(SteamFolders, UserFoldersLeaveOutZeroAndAc) {
     ScratchFolder root;
     for (const char* user : {"0", "ac", "123", "456"})
         WriteText(root.Path() + "/userdata/" + user + "/config/localconfig.vdf", "");
-    EXPECT_EQ(UserFolders(root.Path(), ""),
-              (std::vector<std::string>{root.Path() + "/userdata/123", root.Path() + "/userdata/456"}));
+    EXPECT_EQ(
+        UserFolders(root.Path(), ""),
+        (std::vector<std::string>{root.Path() + "/userdata/123", root.Path() + "/userdata/456"}));
     EXPECT_EQ(UserFolders(root.Path(), "456"),
               std::vector<std::string>{root.Path() + "/userdata/456"});
 }

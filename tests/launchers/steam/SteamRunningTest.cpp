@@ -1,7 +1,7 @@
 // Steam counts as running when its pid file names a live process.
 
 #include "launchers/steam/SteamRunning.h"
-#include "tests/launchers/steam/ScratchFolder.h"
+#include "tests/cursors/ScratchFolder.h"
 #include "tests/launchers/steam/SteamFiles.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace pictavo::steam {
 namespace {
 
 TEST(SteamRunning, PidFileOfALiveProcessOrOfADeadOne) {
-    steamfiles::ScratchFolder home;
+    cursortest::ScratchFolder home;
     const std::string pidFile = SteamPidFile(home.Path());
     EXPECT_EQ(pidFile, home.Path() + "/.steam/steam.pid");
     EXPECT_FALSE(IsSteamRunning(pidFile)); // no file
