@@ -149,6 +149,10 @@ public:
     // the checked ones written with progress and Cancel.
     void cmMakeLaunchers();
     void cmMakeLaunchersForFolder();
+    // ---- Steam (SteamCommands.cpp) ----
+    // The icons of Steam's games and non-Steam shortcuts, as pictavo-cli steam mends them:
+    // the items listed with the icon each gets, the ticked ones written.
+    void cmFixSteamIcons();
     // A tile dragged out: its icon as an .ico file (by its URI) and its largest image.
     QMimeData* TileDragData(int position);
     // The tiles as .ico files in a private folder, by their URIs; the largest image of
@@ -356,6 +360,7 @@ private:
     QAction* pmMakeLaunchers = nullptr;
     void BuildLauncherCommands();
     void MakeLaunchers(const QString& prefix);
+    void FixSteamIcons();
     void PutIconIntoProgram();
     void ConnectEvents();
     void FormStorageAfterRestorePlacement();

@@ -72,6 +72,8 @@ void Twnd_pictavo_Main::BuildMenuBar() {
     mnMakeLaunchers = file->addAction(tr("为 Wine 前缀创建启动器…"), this,
                                       [this] { Guarded([&] { cmMakeLaunchers(); }); });
     mnMakeLaunchers->setObjectName("mnMakeLaunchers");
+    file->addAction(tr("修复 Steam 游戏图标…"), this, [this] { cmFixSteamIcons(); })
+        ->setObjectName("mnFixSteamIcons");
     QMenu* listLibrary = file->addMenu(tr("从文件列表保存到图标库"));
     AddCommand(listLibrary, Command::SaveSelectedRowsToLibrary, tr("选择的"),
                [this] { cmICLFromList(Take::Selected); });

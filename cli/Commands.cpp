@@ -26,6 +26,8 @@ int RunLaunchersCommand(const Arguments& args);
 extern const char LaunchersHelp[];
 int RunMakeIcon(const Arguments& args);
 extern const char MakeIconHelp[];
+int RunSteam(const Arguments& args);
+extern const char SteamHelp[];
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
@@ -44,6 +46,8 @@ const std::vector<Command>& Commands() {
          RunLaunchersCommand},
         {"make-icon", "make ICO, ICNS, PNG and theme icons from one picture", MakeIconHelp,
          RunMakeIcon},
+        {"steam", "give Steam's games and non-Steam shortcuts their own icons", SteamHelp,
+         RunSteam},
     };
     return table;
 }

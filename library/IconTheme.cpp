@@ -280,3 +280,11 @@ void RefreshThemeCache(const std::string& themeFolder) {
 }
 
 } // namespace pictavo
+
+namespace pictavo {
+
+void MakeFolderPath(const std::string& path) {
+    MakeFolders(path);
+}
+
+} // namespace pictavo

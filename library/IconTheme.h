@@ -74,3 +74,11 @@ std::vector<std::string> SaveIconToTheme(const TMultiIcon& icon, const std::stri
 void RefreshThemeCache(const std::string& themeFolder);
 
 } // namespace pictavo
+
+namespace pictavo {
+
+// Creates the folder and every missing folder above it; raises EFCreateError when one
+// cannot be made or is no folder.
+void MakeFolderPath(const std::string& path);
+
+} // namespace pictavo

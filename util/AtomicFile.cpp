@@ -399,6 +399,10 @@ void TAtomicFileBatch::Write(const std::string& fileName, const std::vector<uint
 void TAtomicFileBatch::Flush() {
     const std::vector<std::string> folders = std::move(FFolders);
     FFolders.clear();
+    FlushFileSystems(folders);
+}
+
+void FlushFileSystems(const std::vector<std::string>& folders) {
     // One flush of the whole file system writes the files and the folders in one journal
     // commit; a flush per file would commit once per file.
     for (const std::string& folder : folders) {

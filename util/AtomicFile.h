@@ -88,6 +88,10 @@ private:
     std::vector<std::string> FFolders; // of the files not flushed yet, each once
 };
 
+// One flush of the file system of each folder (the files written there and the folder
+// itself reach the disk together); raises EWriteError when one fails.
+void FlushFileSystems(const std::vector<std::string>& folders);
+
 // Whether anything has the name (a dangling link counts); raises EFOpenError when the
 // system cannot tell.
 bool Exists(const std::string& fileName);

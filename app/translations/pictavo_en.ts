@@ -520,6 +520,42 @@ Remove the signature and put the icon in?</translation>
         <translation>Windows cursor packs</translation>
     </message>
     <message>
+        <source>修复 Steam 游戏图标…</source>
+        <translation>Fix icons of Steam games…</translation>
+    </message>
+    <message>
+        <source>将修复</source>
+        <translation>Will be fixed</translation>
+    </message>
+    <message>
+        <source>无需修改</source>
+        <translation>Nothing to change</translation>
+    </message>
+    <message>
+        <source>没有找到图标</source>
+        <translation>No icon found</translation>
+    </message>
+    <message>
+        <source>Steam 正在运行，请先退出 Steam</source>
+        <translation>Steam is running; quit Steam first</translation>
+    </message>
+    <message>
+        <source>文件已损坏</source>
+        <translation>The file is damaged</translation>
+    </message>
+    <message>
+        <source>非 Steam 游戏</source>
+        <translation>Non-Steam game</translation>
+    </message>
+    <message>
+        <source>游戏</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>未能修复 Steam 游戏图标。</source>
+        <translation>The icons of Steam games were not fixed.</translation>
+    </message>
+    <message>
         <source>为 Wine 前缀创建启动器…</source>
         <translation>Make launchers for a Wine prefix…</translation>
     </message>
@@ -588,8 +624,41 @@ Remove the signature and put the icon in?</translation>
         <translation>Name</translation>
     </message>
     <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>AppID</source>
+        <translation>AppID</translation>
+    </message>
+    <message>
         <source>状态</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>图标来源</source>
+        <translation>Icon source</translation>
+    </message>
+    <message numerus="yes">
+        <source>已取消：已修复 %n 项。</source>
+        <translation>
+            <numerusform>Cancelled: %n item fixed.</numerusform>
+            <numerusform>Cancelled: %n items fixed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已修复 %n 项；%1 项未能修复。</source>
+        <translation>
+            <numerusform>%n item fixed; %1 could not be fixed.</numerusform>
+            <numerusform>%n items fixed; %1 could not be fixed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已修复 %n 项。</source>
+        <translation>
+            <numerusform>%n item fixed.</numerusform>
+            <numerusform>%n items fixed.</numerusform>
+        </translation>
     </message>
     <message>
         <source>快捷方式</source>
@@ -633,6 +702,10 @@ Remove the signature and put the icon in?</translation>
             <numerusform>Made %n file: %1</numerusform>
             <numerusform>Made %n files, the first %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>修复 Steam 游戏图标</source>
+        <translation>Fix icons of Steam games</translation>
     </message>
 </context>
 </TS>
