@@ -7,7 +7,7 @@
 #include "app/MainWindow.h"
 #include "launchers/Launchers.h"
 #include "launchers/steam/SteamFix.h"
-#include "thumbnailer/Thumbnail.h"
+#include "icons/Thumbnail.h"
 
 #include <QDir>
 #include <cstdlib>
