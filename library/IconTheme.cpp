@@ -74,22 +74,7 @@ public:
     TThemeAdditions& operator=(const TThemeAdditions&) = delete;
 
     // Creates the folder and every missing folder above it.
-    void MakeFolders(const std::string& path) {
-        for (size_t end = 1; end <= path.size(); ++end) {
-            if (end < path.size() && path[end] != '/')
-                continue;
-            const std::string folder = path.substr(0, end);
-            struct stat info {};
-            if (::mkdir(folder.c_str(), 0755) == 0)
-                FFolders.push_back(folder);
-            else if (errno != EEXIST)
-                throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
-                                           std::strerror(errno)));
-            if (end == path.size() &&
-                (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
-                throw EFCreateError(Format("Cannot create folder %s: not a folder", folder.c_str()));
-        }
-    }
+    void MakeFolders(const std::string& path) { pictavo::MakeFolders(path, &FFolders); }
     // Writes the file into the batch; a file that was not there before counts as added.
     void Write(TAtomicFileBatch& files, const std::string& path, const std::vector<uint8_t>& png) {
         const bool added = !Exists(path);
@@ -132,13 +117,16 @@ std::string HicolorFolder(const std::string& themeFolder) {
 
 } // namespace
 
-void MakeFolders(const std::string& path) {
+void MakeFolders(const std::string& path, std::vector<std::string>* made) {
     for (size_t end = 1; end <= path.size(); ++end) {
         if (end < path.size() && path[end] != '/')
             continue;
         const std::string folder = path.substr(0, end);
         struct stat info {};
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdir(folder.c_str(), 0755) == 0) {
+            if (made)
+                made->push_back(folder);
+        } else if (errno != EEXIST)
             throw EFCreateError(Format("Cannot create folder %s: %s", folder.c_str(),
                                        std::strerror(errno)));
         if (end == path.size() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))

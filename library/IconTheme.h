@@ -44,8 +44,9 @@ std::vector<ThemeImageShape> ThemeImageShapes(const TMultiIcon& icon);
 // default ~/.local/share/icons.
 std::string UserIconThemeFolder();
 
-// Creates the folder and every missing folder above it; raises EFCreateError.
-void MakeFolders(const std::string& path);
+// Creates the folder and every missing folder above it, adding those it made to `made`;
+// raises EFCreateError.
+void MakeFolders(const std::string& path, std::vector<std::string>* made = nullptr);
 
 // THEME/hicolor/SxS/apps/NAME.png.
 std::string ThemeIconPath(const std::string& themeFolder, int size, const std::string& name);
@@ -77,7 +78,8 @@ void RefreshThemeCache(const std::string& themeFolder);
 
 namespace pictavo {
 
-// Creates the folder and every missing folder above it; raises EFCreateError when one
+// Creates the folder and every missing folder above it, adding those it made to `made`;
+// raises EFCreateError.when one
 // cannot be made or is no folder.
 void MakeFolderPath(const std::string& path);
 
