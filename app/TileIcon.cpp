@@ -39,7 +39,7 @@ TTileIcon RenderTileIcon(const std::string& moduleName, int iconIndex, int iconS
         std::vector<pictavo::TImageFacts> facts;
         for (int i = 0; i < icon.IconCount(); ++i)
             facts.push_back(
-                {icon.GetIconWidth(i), icon.GetIconHeight(i), icon.GetIconData(i).BitsPerPixel});
+                {icon.GetIconWidth(i), icon.GetIconHeight(i), icon.GetIconInfo(i).BitsPerPixel});
         const int picked = pictavo::PickTileImage(facts, Scaled(iconSize, ratio));
         if (picked < 0)
             return {};

@@ -1,7 +1,8 @@
 #pragma once
 // One image of an icon as plain 8-bit RGBA pixels, for writing PNG files and making
 // thumbnails: palettes resolved, the mask as transparency below 32 bits, the alpha
-// channel at 32 bits. PNG images give their decoded pixels.
+// channel at 32 bits. PNG images give their decoded pixels. A record whose pixels were
+// not decoded yet is decoded from its stored block.
 
 #include "icons/MultiIcon.h"
 

@@ -40,6 +40,8 @@ struct TGroupEntry {
 class TModuleIcons {
 public:
     explicit TModuleIcons(const std::string& fileName);
+    // The same over a module the caller opened already (null: no module).
+    explicit TModuleIcons(std::unique_ptr<ModuleReader> module);
 
     // False when the file cannot be opened as a module.
     bool IsModule() const { return FModule != nullptr; }
