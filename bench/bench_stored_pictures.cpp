@@ -8,8 +8,9 @@
 // Icons: `pictavo-cli icons FILE`, every group listed from the headers.
 // ExtractIco: `pictavo-cli extract FILE -o DIR`, 16 000 .ico files written.
 // Build: `pictavo-cli build LIBRARY FILE`, one library of all 16 000 icons. Its image
-// resources must not be larger than the module's: a picture that went through a decoder
-// and an encoder comes out larger (the grey PNG as RGBA) or at least other bytes.
+// resources must not be larger than the module's ("images/sources" at most 1): a picture
+// that went through a decoder and an encoder comes out larger (the grey PNG as RGBA), or
+// at least as other bytes.
 //
 // "CPU ms" is the process's own processor time (user and system), which a busy machine
 // does not inflate; the wall time also holds waiting for the disk.
@@ -17,6 +18,8 @@
 // The module is built here, once, into the temporary folder.
 
 #include "bench/BenchCli.h"
+#include "bench/BenchFolders.h"
+#include "bench/BenchIconImages.h"
 #include "bench/BenchPeImage.h"
 #include "bench/BenchProcess.h"
 #include "peres/ModuleReader.h"
@@ -27,7 +30,6 @@
 #include <png.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,22 +77,6 @@ std::vector<uint8_t> GreyPng(int side, int seed) {
     return out;
 }
 
-// A 16 x 16 32-bit bitmap image block: header, colour bits, mask bits.
-std::vector<uint8_t> BitmapBlock(int seed) {
-    std::vector<uint8_t> block;
-    AppendU32(block, 40);
-    AppendU32(block, 16);
-    AppendU32(block, 32);
-    AppendU16(block, 1);
-    AppendU16(block, 32);
-    for (int i = 0; i < 6; ++i)
-        AppendU32(block, 0);
-    for (int i = 0; i < 16 * 16 * 4; ++i)
-        block.push_back(static_cast<uint8_t>(i * 7 + seed));
-    block.insert(block.end(), 16 * 4, 0);
-    return block;
-}
-
 void AppendEntry(std::vector<uint8_t>& group, int side, int bits, size_t size, uint32_t id) {
     group.push_back(static_cast<uint8_t>(side));
     group.push_back(static_cast<uint8_t>(side));
@@ -107,7 +93,7 @@ std::vector<uint8_t> Module() {
     for (uint32_t g = 0; g < GroupCount; ++g) {
         // Image ids 1 .. 32 000 fit the 16 bits of an entry.
         const uint32_t bitmapId = 2 * g + 1, pngId = 2 * g + 2;
-        images.push_back({pe::RtIcon, bitmapId, BitmapBlock(static_cast<int>(g))});
+        images.push_back({pe::RtIcon, bitmapId, bench::BitmapBlock(16, static_cast<int>(g))});
         images.push_back({pe::RtIcon, pngId, GreyPng(32, static_cast<int>(g))});
         std::vector<uint8_t> group;
         AppendU16(group, 0);
@@ -141,19 +127,6 @@ uint64_t ImageResourceBytes(const std::string& fileName) {
         return true;
     });
     return total;
-}
-
-int RemoveFolder(const std::string& path) {
-    DIR* folder = ::opendir(path.c_str());
-    if (folder == nullptr)
-        return -1;
-    int removed = 0;
-    while (const dirent* entry = ::readdir(folder))
-        if (entry->d_name[0] != '.' && ::unlinkat(::dirfd(folder), entry->d_name, 0) == 0)
-            ++removed;
-    ::closedir(folder);
-    ::rmdir(path.c_str());
-    return removed;
 }
 
 double CpuSeconds(const struct rusage& usage) {
@@ -198,10 +171,10 @@ void BM_ExtractIco(benchmark::State& state) {
     }
     const std::string folder = Work + "extract";
     RunTimed(state, {bench::CliProgram(), "extract", ModulePath, "-o", folder}, [&] {
-        RemoveFolder(folder);
+        bench::RemoveFolder(folder);
         ::mkdir(folder.c_str(), 0755);
     });
-    if (RemoveFolder(folder) != GroupCount)
+    if (bench::RemoveFolder(folder) != GroupCount)
         state.SkipWithError("pictavo-cli extract wrote another number of files");
 }
 BENCHMARK(BM_ExtractIco)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -223,7 +196,10 @@ void BM_Build(benchmark::State& state) {
     struct stat info {};
     if (stat(library.c_str(), &info) == 0)
         state.counters["library MB"] = static_cast<double>(info.st_size) / 1e6;
-    if (stored > sources)
+    state.counters["images/sources"] =
+        sources > 0 ? static_cast<double>(stored) / static_cast<double>(sources) : 0;
+    // An older pictavo-cli named for comparison is only measured.
+    if (stored > sources && bench::CliProgram() == PICTAVO_CLI)
         state.SkipWithError("the library's images are larger than their sources");
     ::unlink(library.c_str());
 }

@@ -200,17 +200,8 @@ TMultiIconImage TMultiIcon::GetIconData(int i) const {
 TMultiIconImage TMultiIcon::GetIconInfo(int i) const {
     if (i < 0 || i >= IconCount())
         return TMultiIconImage{};
-    const TMultiIconImage& image = FImages[static_cast<size_t>(i)];
-    TMultiIconImage info;
-    info.Width = image.Width;
-    info.Height = image.Height;
-    info.BitsPerPixel = image.BitsPerPixel;
-    info.BytesInRes = image.BytesInRes;
-    info.ImageOffset = image.ImageOffset;
-    info.HotspotX = image.HotspotX;
-    info.HotspotY = image.HotspotY;
-    info.IsPng = image.IsPng;
-    info.Stored = image.Stored;
+    TMultiIconImage info = FImages[static_cast<size_t>(i)];
+    SharePixels(TMultiIconImage{}, info); // the headers' facts alone
     return info;
 }
 

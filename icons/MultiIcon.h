@@ -111,7 +111,7 @@ std::shared_ptr<const std::vector<uint8_t>> ImageDataBlock(const TMultiIconImage
 // structure without decoding a pixel: the header, the directory and each block's sizes
 // as the loader checks them, a PNG image by its header chunk. Probes of arbitrary files
 // (the folder scan) use it; a PNG whose compressed data is damaged passes here and
-// fails when the icon is loaded.
+// gives no pixels when they are decoded.
 bool IconStreamHasImages(Stream& stream);
 
 class TMultiIcon : public TGraphic {
