@@ -1,7 +1,7 @@
 // Stored pictures pass through unchanged: a PNG file (of every kind an author may choose)
-// or a bitmap block goes through extract, build, set-icon and back out byte for byte, and
-// every directory and group entry on the way states the picture's own bit count. The
-// pictures are made here with libpng.
+// or a bitmap block goes through extract, build (new, --update, remove), set-icon and back
+// out byte for byte, and every directory and group entry on the way states the picture's
+// own bit count. The pictures are made here with libpng.
 
 #include "peres/ModuleReader.h"
 #include "peres/PEFormat.h"
@@ -223,8 +223,11 @@ TEST_P(StoredPictures, GoThroughExtractBuildAndSetIconByteForByte) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     ExpectIconFileHolds(ReadFileBytes(folder + "lib_0.ico"), picture, kind);
 
-    // build --update: the images already there stay as they are.
-    run = Run({"build", library, "--update", icon});
+    // build --update and remove: the images already there stay as they are.
+    run = Run({"build", library, "--update", icon, icon});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    ExpectModuleHolds(library, picture, kind);
+    run = Run({"remove", library, "2"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     ExpectModuleHolds(library, picture, kind);
     // a library built from a library: the picture moves module to module.
