@@ -164,7 +164,8 @@ public:
     void SetPreferredSize(int width, int height);
 
     // A copy of record i sharing its data, with its pixels decoded; a zeroed record when
-    // i is out of range. A picture that cannot be decoded comes back without pixels.
+    // i is out of range. A picture that cannot be decoded comes back without pixels. The
+    // decoded pixels are kept in the record: like every call, one thread at a time.
     TMultiIconImage GetIconData(int i) const;
     // What the headers say of image i, for listings: sizes, depth, byte count, IsPng,
     // hotspot and the stored block, nothing decoded (the pixel fields are empty).
