@@ -156,7 +156,7 @@ void Twnd_pictavo_Main::cmSaveImageAsPng() {
     if (fileName.isEmpty())
         return;
     const std::string written = pictavo::WithDefaultExtension(fileName.toStdString(), ".png");
-    pictavo::WriteExportFile(written, pictavo::ImageAsPng(FIcon.GetIconData(image)));
+    pictavo::WriteExportFile(written, pictavo::ImageAsPng(FIcon.GetIconInfo(image)));
     ShowStatus(tr("已保存到 %1").arg(QString::fromStdString(written)));
 }
 
@@ -175,7 +175,7 @@ bool Twnd_pictavo_Main::SelectionAsPng(std::vector<uint8_t>& png, std::string& n
     }
     if (image < 0)
         return false;
-    png = pictavo::ImageAsPng(icon->GetIconData(image));
+    png = pictavo::ImageAsPng(icon->GetIconInfo(image));
     name = pictavo::ImageExportName(tile->ModuleName(), tile->IconIndex(), image, ".png");
     return true;
 }
@@ -240,7 +240,7 @@ QMimeData* Twnd_pictavo_Main::TilesData(const std::vector<int>& positions, bool 
                 continue; // the same icon twice in the view
             paths.append(path);
             if (paths.size() == 1 && withImage)
-                png = pictavo::ImageAsPng(icon.GetIconData(best));
+                png = pictavo::ImageAsPng(icon.GetIconInfo(best));
         }
     };
     // Many tiles (all of a large view) take a while: the window answers meanwhile, and

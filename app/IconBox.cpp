@@ -65,7 +65,7 @@ void TIconBox::ListImages(bool only32Bit) {
     clear();
     QStringList texts;
     for (int i = 0; FIcon && i < FIcon->IconCount(); ++i)
-        if (!only32Bit || FIcon->GetIconData(i).BitsPerPixel >= 32)
+        if (!only32Bit || FIcon->GetIconInfo(i).BitsPerPixel >= 32)
             texts << QString::number(i);
     addItems(texts);
     setUpdatesEnabled(true);
@@ -80,7 +80,7 @@ int TIconBox::WidthForItems() const {
     int widest = 0;
     for (int i = 0; FIcon && i < count(); ++i) {
         const int image = IconBoxImageIndex(item(i)->text());
-        const TMultiIconImage facts = FIcon->GetIconData(image);
+        const TMultiIconImage facts = FIcon->GetIconInfo(image);
         widest = std::max({widest, facts.Width,
                            fontMetrics().horizontalAdvance(IconBoxCaption(
                                image, facts.Width, facts.Height, facts.BitsPerPixel))});
@@ -143,7 +143,7 @@ QImage TIconBoxDelegate::IconBoxDrawItem(int imageIndex, QSize size, bool select
     if (!icon || size.isEmpty())
         return item;
     // At its own size, centred, 5 px from the top.
-    const int left = item.width() / 2 - icon->GetIconData(imageIndex).Width / 2;
+    const int left = item.width() / 2 - icon->GetIconInfo(imageIndex).Width / 2;
     DrawIconImage(*icon, imageIndex, item, left, 5);
     // Like a screen, the item has no transparency of its own.
     item.reinterpretAsFormat(QImage::Format_RGB32);
@@ -155,7 +155,7 @@ QImage TIconBoxDelegate::IconBoxDrawItem(int imageIndex, QSize size, bool select
         item.setDevicePixelRatio(ratio);
     }
 
-    const TMultiIconImage image = icon->GetIconData(imageIndex);
+    const TMultiIconImage image = icon->GetIconInfo(imageIndex);
     QString caption = IconBoxCaption(imageIndex, image.Width, image.Height, image.BitsPerPixel);
     if (icon->IsCursor())
         caption = CursorTexts::WithHotspot(caption, image.HotspotX, image.HotspotY);

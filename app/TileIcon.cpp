@@ -31,7 +31,7 @@ QImage BestIconImage(const pictavo::TMultiIcon& icon, int size) {
     std::vector<pictavo::TImageFacts> facts;
     for (int i = 0; i < icon.IconCount(); ++i)
         facts.push_back(
-            {icon.GetIconWidth(i), icon.GetIconHeight(i), icon.GetIconData(i).BitsPerPixel});
+            {icon.GetIconWidth(i), icon.GetIconHeight(i), icon.GetIconInfo(i).BitsPerPixel});
     const int picked = pictavo::PickTileImage(facts, size);
     if (picked < 0)
         return {};

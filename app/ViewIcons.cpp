@@ -14,7 +14,7 @@ namespace {
 
 bool HasDeepImage(const pictavo::TMultiIcon& icon) {
     for (int i = 0; i < icon.IconCount(); ++i)
-        if (icon.GetIconData(i).BitsPerPixel >= 32)
+        if (icon.GetIconInfo(i).BitsPerPixel >= 32)
             return true;
     return false;
 }

@@ -12,12 +12,16 @@
 // pictavo-cli now keeps freed memory (mallopt): 940 -> 520 ms of processor time. The
 // zlib level and filters of the encoder changed it by less than the noise (level 1 or
 // memLevel 4: under 10%, larger files), so the encoder keeps libpng's defaults.
+// The stored PNGs are now written without being decoded (a PNG image's pixels are
+// decoded only when needed): 0.32 -> 0.09..0.13 CPU ms/PNG, 0.83..0.88 -> 0.22..0.24 ms/PNG
+// on one busy machine (load 7 to 10), the older pictavo-cli named in PICTAVO_BENCH_CLI.
 //
 // The module is built here, once, into the temporary folder: a PE32 DLL of 230 icon
 // groups of eight images each (32-bit bitmaps of 16 to 64 pixels, and a 256-pixel PNG),
 // about the icons of a system library. The folder written to lies on the same disk.
 
 #include "bench/BenchCli.h"
+#include "bench/BenchFolders.h"
 #include "bench/BenchIconImages.h"
 #include "bench/BenchPeImage.h"
 #include "bench/BenchProcess.h"
@@ -26,7 +30,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,20 +56,6 @@ bool PrepareModule() {
     return !ReadFileBytes(ModulePath).empty();
 }
 
-// The files in a folder, removed; then the folder.
-int RemoveFolder(const std::string& path) {
-    DIR* folder = ::opendir(path.c_str());
-    if (folder == nullptr)
-        return -1;
-    int removed = 0;
-    while (const dirent* entry = ::readdir(folder))
-        if (entry->d_name[0] != '.' && ::unlinkat(::dirfd(folder), entry->d_name, 0) == 0)
-            ++removed;
-    ::closedir(folder);
-    ::rmdir(path.c_str());
-    return removed;
-}
-
 // Each run writes into a new empty folder; the folders are removed after the runs, as
 // removing files just before creating as many slows the file system's choice of inodes.
 void BM_ExtractAllAsPng(benchmark::State& state) {
@@ -79,7 +68,7 @@ void BM_ExtractAllAsPng(benchmark::State& state) {
     double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         folders.push_back(OutputFolder + std::to_string(folders.size()));
-        RemoveFolder(folders.back());
+        bench::RemoveFolder(folders.back());
         ::mkdir(folders.back().c_str(), 0755);
         const auto start = std::chrono::steady_clock::now();
         struct rusage usage {};
@@ -97,7 +86,7 @@ void BM_ExtractAllAsPng(benchmark::State& state) {
     }
     int written = 0;
     for (const std::string& folder : folders)
-        written += RemoveFolder(folder);
+        written += bench::RemoveFolder(folder);
     if (written != GroupCount * ImagesPerGroup * static_cast<int>(folders.size()))
         state.SkipWithError("pictavo-cli extract wrote another number of files");
     state.counters["ms/PNG"] = seconds * 1000.0 / written;

@@ -112,7 +112,7 @@ extern "C" int pictavo_image_info(const pictavo_file* f, int icon, int image,
         return f->WithIcon(icon, [&](TMultiIcon& loaded) {
             if (image < 0 || image >= loaded.IconCount())
                 return Fail(PICTAVO_E_ARG, "pictavo_image_info: no such image");
-            const TMultiIconImage data = loaded.GetIconData(image);
+            const TMultiIconImage data = loaded.GetIconInfo(image); // the headers say it all
             *out = {data.Width, data.Height, data.BitsPerPixel, data.IsPng ? 1 : 0};
             return PICTAVO_OK;
         });

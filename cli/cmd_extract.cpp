@@ -200,7 +200,8 @@ std::string ParseExtractArguments(const Arguments& args, ExtractOptions& options
 void WriteImagesAsPng(const TMultiIcon& icon, const std::string& prefix, TAtomicFileBatch& files) {
     std::vector<std::string> written;
     for (int i = 0; i < icon.IconCount(); ++i) {
-        const TMultiIconImage image = icon.GetIconData(i);
+        // A PNG image is written as it is stored, undecoded; a bitmap is decoded to convert it.
+        const TMultiIconImage image = icon.GetIconInfo(i);
         const std::string target = PngImageFileName(prefix, image, written);
         written.push_back(target);
         files.Write(target, ImageAsPng(image));

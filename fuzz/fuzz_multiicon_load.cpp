@@ -1,4 +1,4 @@
-// Loads fuzzed bytes as an ICO/CUR stream; whatever loads is drawn, saved, reloaded,
+// Loads fuzzed bytes as an ICO/CUR stream; whatever loads is drawn, decoded, saved, reloaded,
 // and must save to the same bytes again. The same bytes also go to the alpha bitmap's
 // BMP reader, which must never write past its pixels.
 
@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto canvas = platform::Surface::Create(40, 40);
     icon.Draw(*canvas, {0, 0, 32, 32});
     icon.Draw(*canvas, {3, 3, 40, 20});
+    for (int i = 0; i < icon.IconCount(); ++i)
+        icon.GetIconData(i); // the pixels are decoded only when asked for
 
     std::vector<uint8_t> saved = Save(icon);
     if (saved.empty())

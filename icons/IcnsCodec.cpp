@@ -123,7 +123,7 @@ TMultiIconImage PixelImage(int width, int height, const std::vector<uint8_t>& rg
         std::memcpy(row, rgba.data() + static_cast<size_t>(y) * stride, stride);
     });
     TMultiIconImage image;
-    ReadPngImageBlock(image, png.data(), png.size());
+    TakePngImageBlock(image, png.data(), png.size());
     return image;
 }
 
@@ -136,7 +136,7 @@ bool ReadImage(const std::vector<IcnsElement>& elements, const IcnsElement& elem
     const std::vector<uint8_t>& data = element.Data;
     if (HasPngSignature(data.data(), data.size())) {
         budget.Spend(DecodedBytesOfBlock(data.data(), data.size()));
-        ReadPngImageBlock(image, data.data(), data.size());
+        TakePngImageBlock(image, data.data(), data.size());
     } else if (HasJpeg2000Signature(data.data(), data.size())) {
         RgbaImage picture = DecodeJpeg2000(data.data(), data.size(), MaxJpeg2000Side);
         budget.Spend(picture.Pixels.size());

@@ -89,14 +89,14 @@ void TMultiIcon::Draw(platform::Surface& canvas, const platform::Rect& rect) {
 void TMultiIcon::DrawImage(platform::Surface& canvas, int x, int y, int width, int height, int i) {
     if (i < 0 || i >= IconCount() || width <= 0 || height <= 0)
         return;
-    const TMultiIconImage& image = FImages[static_cast<size_t>(i)];
+    const TMultiIconImage& image = DecodedImage(static_cast<size_t>(i));
     if (image.IsPng) {
         if (image.Png)
             image.Png->Draw(canvas, {x, y, x + width, y + height});
         return;
     }
     if (!image.ColorBitmap || !image.MaskBitmap)
-        return; // the empty record of a failed load
+        return; // the empty record of a failed load, or a picture that does not decode
     if (width == image.Width && height == image.Height) {
         DrawMasked(canvas, x, y, image.BitsPerPixel, image.MaskBits, image.ColorBits,
                    *image.MaskBitmap, *image.ColorBitmap, width, height);
@@ -121,7 +121,7 @@ std::unique_ptr<platform::IconHandle> TMultiIcon::CreateIconHandle(int i) {
         UpdateMetrics();
     if (i < 0 || i >= IconCount())
         i = FDrawAllImages ? 0 : FCurrentIndex;
-    const TMultiIconImage& image = FImages[static_cast<size_t>(i)];
+    const TMultiIconImage& image = DecodedImage(static_cast<size_t>(i));
 
     // A PNG image has no header: the conversion fails here, and callers rely on that.
     const std::unique_ptr<platform::Bitmap> screen = GdiCheck(platform::Bitmap::CreateScreenBitmap(

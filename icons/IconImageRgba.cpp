@@ -36,7 +36,15 @@ RgbaImage BitmapToRgba(const platform::Bitmap& color, const platform::Bitmap& ma
 
 } // namespace
 
-RgbaImage IconImageToRgba(const TMultiIconImage& image) {
+RgbaImage IconImageToRgba(const TMultiIconImage& given) {
+    // A record whose pixels were not decoded, or did not decode: decoding it here gives
+    // them, or the decoder's own reason.
+    TMultiIconImage decoded;
+    if (!ImagePixelsDecoded(given) && given.Stored) {
+        decoded = given;
+        DecodeImagePixels(decoded);
+    }
+    const TMultiIconImage& image = decoded.Stored ? decoded : given;
     if (image.IsPng && image.Png && !image.Png->Empty())
         return {image.Png->Width(), image.Png->Height(), image.Png->Pixels()};
     if (!image.ColorBitmap || !image.MaskBitmap)
@@ -45,6 +53,11 @@ RgbaImage IconImageToRgba(const TMultiIconImage& image) {
 }
 
 std::vector<uint8_t> ImageAsPng(const TMultiIconImage& image) {
+    if (image.IsPng && image.Stored) {
+        const std::vector<uint8_t>& stored = *image.Stored;
+        return {stored.begin(),
+                stored.begin() + static_cast<ptrdiff_t>(PngFileLength(stored.data(), stored.size()))};
+    }
     if (image.IsPng && image.Png && !image.Png->StoredBytes().empty())
         return image.Png->StoredBytes();
     const RgbaImage rgba = IconImageToRgba(image);

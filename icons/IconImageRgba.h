@@ -1,7 +1,8 @@
 #pragma once
 // One image of an icon as plain 8-bit RGBA pixels, for writing PNG files and making
 // thumbnails: palettes resolved, the mask as transparency below 32 bits, the alpha
-// channel at 32 bits. PNG images give their decoded pixels.
+// channel at 32 bits. PNG images give their decoded pixels. A record whose pixels were
+// not decoded yet is decoded from its stored block.
 
 #include "icons/MultiIcon.h"
 
@@ -21,8 +22,9 @@ struct RgbaImage {
 // Windows draws it, instead of the image vanishing.
 RgbaImage IconImageToRgba(const TMultiIconImage& image);
 
-// The PNG file of one image: a PNG image as it is stored, a bitmap image as 32-bit RGBA
-// with its palette resolved and its mask (below 32 bits) or alpha channel as alpha.
+// The PNG file of one image: a PNG image as it is stored (undecoded, up to its IEND
+// chunk), a bitmap image as 32-bit RGBA with its palette resolved and its mask (below 32
+// bits) or alpha channel as alpha. A record from GetIconInfo will do.
 std::vector<uint8_t> ImageAsPng(const TMultiIconImage& image);
 
 } // namespace pictavo

@@ -1,10 +1,12 @@
-// The image record's routines and the readers of one image data block.
+// The image record's routines: taking one image data block as it is, decoding its
+// pixels when they are needed, and the block again for writing.
 
 #include "icons/MultiIcon.h"
 #include "util/Bytes.h"
 #include "util/PngSignature.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace pictavo {
@@ -61,49 +63,109 @@ BitmapBlockLayout MeasureBitmapBlock(const uint8_t* header) {
     return layout;
 }
 
-void ReadBitmapImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size,
+void TakeBitmapImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size,
                           const char* shortBlockMessage) {
     if (!block || size < 40)
         throw Exception(shortBlockMessage);
     const BitmapBlockLayout layout = MeasureBitmapBlock(block);
     if (!layout.valid || static_cast<uint64_t>(layout.Total()) > size)
         throw Exception(shortBlockMessage);
-
+    // Refused now, as making its bitmaps would refuse it: a listing must not show an
+    // image that cannot be drawn.
+    if (layout.width <= 0 || layout.height <= 0 || !platform::IsDibDepth(layout.bitsPerPixel))
+        throw EOutOfResources("GDI object could not be created.");
+    image.IsPng = false;
     image.BitsPerPixel = layout.bitsPerPixel;
     image.Width = layout.width;
     image.Height = layout.height;
-    image.HeaderSize = static_cast<int32_t>(layout.headerSize);
-    image.Header = std::make_shared<uint8_t[]>(static_cast<size_t>(layout.headerSize));
-    std::memcpy(image.Header.get(), block, static_cast<size_t>(layout.headerSize));
-    StoreI32(image.Header.get() + 8, layout.height);
-
-    image.ColorBitmap =
-        GdiCheck(platform::Bitmap::CreateDIBSection(image.Header.get(), layout.headerSize));
-    image.MaskBitmap = GdiCheck(platform::Bitmap::CreateMonochrome(image.Width, image.Height));
-    if (!image.ColorBitmap->Bits() || !image.MaskBitmap->Bits() ||
-        image.ColorBitmap->BitsSize() != static_cast<size_t>(layout.colorSize) ||
-        image.MaskBitmap->BitsSize() != static_cast<size_t>(layout.maskSize))
-        throw Exception("Error while allocating icon data");
-    image.ColorBits = image.ColorBitmap->Bits();
-    image.ColorBitsSize = static_cast<int32_t>(layout.colorSize);
-    image.MaskBits = image.MaskBitmap->Bits();
-    image.MaskBitsSize = static_cast<int32_t>(layout.maskSize);
-    const uint8_t* bits = block + layout.headerSize;
-    std::memcpy(image.ColorBits, bits, static_cast<size_t>(layout.colorSize));
-    std::memcpy(image.MaskBits, bits + layout.colorSize, static_cast<size_t>(layout.maskSize));
+    image.Stored = std::make_shared<const std::vector<uint8_t>>(
+        block, block + static_cast<size_t>(layout.Total()));
 }
 
-void ReadPngImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size) {
+void TakePngImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size) {
+    uint32_t width = 0, height = 0;
+    if (!ReadPngSize(block, size, width, height))
+        throw EInvalidGraphic("Not a PNG image: no header chunk");
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        throw EInvalidGraphic("Invalid PNG image size");
     image.IsPng = true;
-    auto png = std::make_shared<TPngImage>();
-    png->LoadFromBytes(block, size);
     // The picture's own size: a directory entry may say otherwise (16 x 16 for a 48-pixel
     // PNG), and names, listings and the choice of image go by what is in the file.
-    image.Width = png->Width();
-    image.Height = png->Height();
+    image.Width = static_cast<int32_t>(width);
+    image.Height = static_cast<int32_t>(height);
     // Its own depth too: an entry saying 8 bits for an RGBA picture is not what is shown.
     image.BitsPerPixel = ReadPngBitsPerPixel(block, size);
+    image.Stored = std::make_shared<const std::vector<uint8_t>>(block, block + size);
+}
+
+bool ImagePixelsDecoded(const TMultiIconImage& image) {
+    return image.IsPng ? image.Png != nullptr : image.ColorBitmap && image.MaskBitmap;
+}
+
+namespace {
+
+void DecodeBitmapPixels(TMultiIconImage& image, const uint8_t* block, size_t size) {
+    if (size < 40)
+        throw Exception("Invalid icon format");
+    const BitmapBlockLayout layout = MeasureBitmapBlock(block);
+    if (!layout.valid || static_cast<uint64_t>(layout.Total()) > size)
+        throw Exception("Invalid icon format");
+    auto header = std::make_shared<uint8_t[]>(static_cast<size_t>(layout.headerSize));
+    std::memcpy(header.get(), block, static_cast<size_t>(layout.headerSize));
+    StoreI32(header.get() + 8, layout.height);
+
+    std::shared_ptr<platform::Bitmap> color =
+        GdiCheck(platform::Bitmap::CreateDIBSection(header.get(), layout.headerSize));
+    std::shared_ptr<platform::Bitmap> mask =
+        GdiCheck(platform::Bitmap::CreateMonochrome(layout.width, layout.height));
+    if (!color->Bits() || !mask->Bits() ||
+        color->BitsSize() != static_cast<size_t>(layout.colorSize) ||
+        mask->BitsSize() != static_cast<size_t>(layout.maskSize))
+        throw Exception("Error while allocating icon data");
+    const uint8_t* bits = block + layout.headerSize;
+    std::memcpy(color->Bits(), bits, static_cast<size_t>(layout.colorSize));
+    std::memcpy(mask->Bits(), bits + layout.colorSize, static_cast<size_t>(layout.maskSize));
+
+    image.HeaderSize = static_cast<int32_t>(layout.headerSize);
+    image.Header = std::move(header);
+    image.ColorBits = color->Bits();
+    image.ColorBitsSize = static_cast<int32_t>(layout.colorSize);
+    image.ColorBitmap = std::move(color);
+    image.MaskBits = mask->Bits();
+    image.MaskBitsSize = static_cast<int32_t>(layout.maskSize);
+    image.MaskBitmap = std::move(mask);
+}
+
+} // namespace
+
+void DecodeImagePixels(TMultiIconImage& image) {
+    if (!image.Stored || ImagePixelsDecoded(image))
+        return;
+    const std::vector<uint8_t>& block = *image.Stored;
+    if (!image.IsPng) {
+        DecodeBitmapPixels(image, block.data(), block.size());
+        return;
+    }
+    auto png = std::make_shared<TPngImage>();
+    png->LoadFromBytes(block.data(), block.size());
     image.Png = std::move(png);
+}
+
+std::shared_ptr<const std::vector<uint8_t>> ImageDataBlock(const TMultiIconImage& image) {
+    if (image.Stored)
+        return image.Stored;
+    if (image.IsPng)
+        return image.Png ? std::make_shared<const std::vector<uint8_t>>(image.Png->SaveToBytes())
+                         : nullptr;
+    if (!image.Header || !image.ColorBits || !image.MaskBits)
+        return nullptr;
+    auto block = std::make_shared<std::vector<uint8_t>>(image.Header.get(),
+                                                        image.Header.get() + image.HeaderSize);
+    // The block header carries the doubled height of colour and mask together.
+    StoreI32(block->data() + 8, image.Height * 2);
+    block->insert(block->end(), image.ColorBits, image.ColorBits + image.ColorBitsSize);
+    block->insert(block->end(), image.MaskBits, image.MaskBits + image.MaskBitsSize);
+    return block;
 }
 
 } // namespace pictavo

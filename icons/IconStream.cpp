@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 
 namespace pictavo {
@@ -21,11 +20,10 @@ namespace {
     throw EReadError("Stream read error");
 }
 
-bool HoldsData(const TMultiIconImage& image) {
-    return image.IsPng ? image.Png != nullptr : image.Header != nullptr && image.ColorBitmap;
-}
-
-IconDirectoryEntry EntryOf(const TMultiIconImage& image, bool isCursor, uint32_t size) {
+// The entry of an image whose data block is `block`. A PNG image states its picture's own
+// depth (depth times channels), read from the very bytes written.
+IconDirectoryEntry EntryOf(const TMultiIconImage& image, bool isCursor,
+                           const std::vector<uint8_t>& block) {
     IconDirectoryEntry entry;
     // A PNG image's picture may be larger than 256 pixels; its entry says 0 all the same.
     entry.Width = IconSideByte(image.Width);
@@ -36,19 +34,11 @@ IconDirectoryEntry EntryOf(const TMultiIconImage& image, bool isCursor, uint32_t
                          static_cast<uint16_t>(image.HotspotY));
     } else {
         entry.Planes = 1;
-        entry.BitCount = static_cast<uint16_t>(image.BitsPerPixel);
+        entry.BitCount = static_cast<uint16_t>(
+            image.IsPng ? ReadPngBitsPerPixel(block.data(), block.size()) : image.BitsPerPixel);
     }
-    entry.Size = size;
+    entry.Size = static_cast<uint32_t>(block.size());
     return entry;
-}
-
-void WriteBitmapBlock(Stream& stream, const TMultiIconImage& image) {
-    // The block header carries the doubled height of colour and mask together.
-    std::vector<uint8_t> header(image.Header.get(), image.Header.get() + image.HeaderSize);
-    StoreI32(header.data() + 8, image.Height * 2);
-    stream.WriteBuffer(header.data(), header.size());
-    stream.WriteBuffer(image.ColorBits, static_cast<size_t>(image.ColorBitsSize));
-    stream.WriteBuffer(image.MaskBits, static_cast<size_t>(image.MaskBitsSize));
 }
 
 } // namespace
@@ -108,7 +98,7 @@ void TMultiIcon::LoadImageBlock(Stream& stream, TMultiIconImage& image, TDecodeB
         std::vector<uint8_t> block(static_cast<size_t>(image.BytesInRes));
         stream.ReadBuffer(block.data(), block.size());
         budget.Spend(DecodedBytesOfBlock(block.data(), block.size()));
-        ReadPngImageBlock(image, block.data(), block.size());
+        TakePngImageBlock(image, block.data(), block.size());
         return;
     }
 
@@ -126,8 +116,7 @@ void TMultiIcon::LoadImageBlock(Stream& stream, TMultiIconImage& image, TDecodeB
     std::vector<uint8_t> block(static_cast<size_t>(image.BytesInRes));
     std::memcpy(block.data(), header, sizeof header);
     stream.ReadBuffer(block.data() + 40, block.size() - 40);
-    ReadBitmapImageBlock(image, block.data(), block.size());
-    StoreU32(image.Header.get() + 20, 0); // the image-size field is not kept from files
+    TakeBitmapImageBlock(image, block.data(), block.size());
 }
 
 namespace {
@@ -196,45 +185,22 @@ void TMultiIcon::SaveAsIconToStream(Stream* stream) {
 void TMultiIcon::WriteContainer(Stream* stream, bool asCursor) {
     if (!stream || GetEmpty())
         return;
-    // PNG images are always re-encoded; their entries carry the new lengths. Images that
-    // share one picture (entries of a module that named the same bytes) share its
-    // encoding too.
-    std::vector<const TMultiIconImage*> written;
-    std::vector<std::shared_ptr<const std::vector<uint8_t>>> encoded;
-    std::map<const TPngImage*, std::shared_ptr<const std::vector<uint8_t>>> encodings;
-    for (TMultiIconImage& image : FImages) {
-        if (!HoldsData(image))
-            continue;
-        written.push_back(&image);
-        encoded.emplace_back();
-        if (image.IsPng) {
-            auto& encoding = encodings[image.Png.get()];
-            if (!encoding)
-                encoding = std::make_shared<const std::vector<uint8_t>>(image.Png->SaveToBytes());
-            encoded.back() = encoding;
-            image.BytesInRes = static_cast<int32_t>(encoding->size());
-            // The entry states the depth of the picture written, as it states its length.
-            image.BitsPerPixel = ReadPngBitsPerPixel(encoding->data(), encoding->size());
-        }
-    }
-
+    // Every image goes out as its data block was read; only a bitmap changed in memory is
+    // written from its pixels.
     std::vector<IconDirectoryEntry> entries;
-    for (const TMultiIconImage* image : written) {
-        const uint32_t size = image->IsPng
-                                  ? static_cast<uint32_t>(image->BytesInRes)
-                                  : static_cast<uint32_t>(image->HeaderSize + image->ColorBitsSize +
-                                                          image->MaskBitsSize);
-        entries.push_back(EntryOf(*image, asCursor, size));
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> blocks;
+    for (const TMultiIconImage& image : FImages) {
+        std::shared_ptr<const std::vector<uint8_t>> block = ImageDataBlock(image);
+        if (!block)
+            continue; // the empty record of a failed load
+        entries.push_back(EntryOf(image, asCursor, *block));
+        blocks.push_back(std::move(block));
     }
     const std::vector<uint8_t> directory =
         EncodeIconDirectory(asCursor ? CursorFileType : IconFileType, entries);
     stream->WriteBuffer(directory.data(), directory.size());
-    for (size_t k = 0; k < written.size(); ++k) {
-        if (written[k]->IsPng)
-            stream->WriteBuffer(encoded[k]->data(), encoded[k]->size());
-        else
-            WriteBitmapBlock(*stream, *written[k]);
-    }
+    for (const auto& block : blocks)
+        stream->WriteBuffer(block->data(), block->size());
 }
 
 } // namespace pictavo

@@ -40,30 +40,21 @@ int SizeOrDefault(uint16_t size) {
     return size == 0 ? 256 : size;
 }
 
-// The pictures one group load has decoded, by the bytes they came from, and what it may
-// still decode. Entries that name the same bytes share one decoded picture.
+// The pictures one group load has taken, by the bytes they came from, and what their
+// decoding may still take. Entries that name the same bytes share one stored block (and
+// so one decoded picture).
 struct GroupDecoding {
     TDecodeBudget Icon = IconDecodeBudget();
     TDecodeBudget* File = nullptr;
-    std::map<std::pair<uint64_t, uint32_t>, const TMultiIconImage*> Decoded;
+    std::map<std::pair<uint64_t, uint32_t>, const TMultiIconImage*> Taken;
 };
 
 void SharePicture(const TMultiIconImage& from, TMultiIconImage& image) {
     image.IsPng = from.IsPng;
-    image.Png = from.Png;
+    image.Stored = from.Stored;
     image.Width = from.Width; // the picture's size and depth, for PNG data too
     image.Height = from.Height;
     image.BitsPerPixel = from.BitsPerPixel;
-    if (from.IsPng)
-        return;
-    image.HeaderSize = from.HeaderSize;
-    image.Header = from.Header;
-    image.ColorBits = from.ColorBits;
-    image.ColorBitsSize = from.ColorBitsSize;
-    image.ColorBitmap = from.ColorBitmap;
-    image.MaskBits = from.MaskBits;
-    image.MaskBitsSize = from.MaskBitsSize;
-    image.MaskBitmap = from.MaskBitmap;
 }
 
 // Fills one image record from the image resource the entry names.
@@ -97,20 +88,22 @@ void LoadGroupImage(const ModuleReader& module, const TGroupEntry& entry, bool i
     // bitmap image measures itself within the resource.
     const ByteView data = isPng ? block.Sub(0, bytesInRes) : block;
     const std::pair<uint64_t, uint32_t> bytes{resource->FileOffset, resource->Size};
-    const auto decoded = decoding.Decoded.find(bytes);
-    if (decoded != decoding.Decoded.end() && decoded->second->IsPng == isPng) {
-        SharePicture(*decoded->second, image);
+    const auto taken = decoding.Taken.find(bytes);
+    if (taken != decoding.Taken.end() && taken->second->IsPng == isPng) {
+        SharePicture(*taken->second, image);
         return;
     }
+    // Counted now, though decoded only when the pixels are needed: what a load may decode
+    // is known before anything is.
     const uint64_t pixels = DecodedBytesOfBlock(data.Data(), data.Size());
     decoding.Icon.Spend(pixels);
     if (decoding.File)
         decoding.File->Spend(pixels);
     if (isPng)
-        ReadPngImageBlock(image, data.Data(), data.Size());
+        TakePngImageBlock(image, data.Data(), data.Size());
     else
-        ReadBitmapImageBlock(image, data.Data(), data.Size(), "Invalid icon resource");
-    decoding.Decoded.emplace(bytes, &image);
+        TakeBitmapImageBlock(image, data.Data(), data.Size(), "Invalid icon resource");
+    decoding.Taken.emplace(bytes, &image);
 }
 
 } // namespace

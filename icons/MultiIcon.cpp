@@ -42,7 +42,7 @@ void TMultiIcon::Assign(const TGraphic* source) {
         return;
     }
     MemoryStream stream;
-    // Saving re-encodes PNG images and updates their byte counts, nothing visible.
+    // The stored blocks go across as they are; the copy decodes its own pixels when asked.
     const_cast<TMultiIcon*>(other)->SaveToStream(&stream);
     stream.SetPosition(0);
     LoadFromStream(&stream);
@@ -155,10 +155,60 @@ void TMultiIcon::SetPreferredSize(int width, int height) {
     Changed();
 }
 
+namespace {
+
+void SharePixels(const TMultiIconImage& from, TMultiIconImage& to) {
+    to.Png = from.Png;
+    to.Header = from.Header;
+    to.HeaderSize = from.HeaderSize;
+    to.ColorBits = from.ColorBits;
+    to.ColorBitsSize = from.ColorBitsSize;
+    to.ColorBitmap = from.ColorBitmap;
+    to.MaskBits = from.MaskBits;
+    to.MaskBitsSize = from.MaskBitsSize;
+    to.MaskBitmap = from.MaskBitmap;
+}
+
+} // namespace
+
+const TMultiIconImage& TMultiIcon::DecodedImage(size_t i) const {
+    // Decoding fills the record's pixels, a cache of what Stored holds: the image itself,
+    // and so the container as its users see it, stays the same.
+    TMultiIconImage& image = const_cast<TMultiIconImage&>(FImages[i]);
+    if (!image.Stored || ImagePixelsDecoded(image))
+        return image;
+    for (const TMultiIconImage& other : FImages)
+        if (&other != &image && other.Stored == image.Stored && other.IsPng == image.IsPng &&
+            ImagePixelsDecoded(other)) {
+            SharePixels(other, image);
+            return image;
+        }
+    try {
+        DecodeImagePixels(image);
+    } catch (const std::exception&) {
+        SharePixels(TMultiIconImage{}, image); // nothing half made is kept
+    }
+    return image;
+}
+
 TMultiIconImage TMultiIcon::GetIconData(int i) const {
     if (i < 0 || i >= IconCount())
         return TMultiIconImage{};
-    return FImages[static_cast<size_t>(i)];
+    return DecodedImage(static_cast<size_t>(i));
+}
+
+TMultiIconImage TMultiIcon::GetIconInfo(int i) const {
+    if (i < 0 || i >= IconCount())
+        return TMultiIconImage{};
+    TMultiIconImage info = FImages[static_cast<size_t>(i)];
+    SharePixels(TMultiIconImage{}, info); // the headers' facts alone
+    return info;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> TMultiIcon::GetIconBlock(int i) const {
+    if (i < 0 || i >= IconCount())
+        return nullptr;
+    return ImageDataBlock(FImages[static_cast<size_t>(i)]);
 }
 
 void TMultiIcon::GetIconDimensions(int i, int& width, int& height) const {
@@ -237,9 +287,11 @@ void TMultiIcon::SetIconSize(int i, int width, int height) {
         return;
     if (!image.IsPng) {
         try {
+            DecodeImagePixels(image);
             if (!image.Header || !image.ColorBitmap || !image.MaskBitmap)
                 throw Exception("no bitmap");
             ResizeBitmapImage(image, width, height);
+            image.Stored.reset(); // written from its new pixels from now on
         } catch (const std::exception&) {
             FreeImage(image);
             throw Exception("Error while resizing icon");

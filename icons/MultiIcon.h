@@ -18,9 +18,12 @@ namespace pictavo {
 class ModuleReader; // icons in modules
 class TDecodeBudget;
 
-// One image. A bitmap image has Header, both bit blocks and both bitmaps; a PNG image
-// has IsPng and Png; an all-zero record is what a failed load leaves behind. Copies
-// share the header, bitmaps and Png with the container's record.
+// One image. A loaded image keeps its data block in Stored, exactly as it was read, and
+// is written out from it; its sizes and depth come from the block's header. The pixels
+// (a bitmap image's Header, both bit blocks and both bitmaps; a PNG image's Png) are
+// decoded from Stored when first asked for (TMultiIcon::GetIconData, drawing). An
+// all-zero record is what a failed load leaves behind. Copies share the stored block,
+// header, bitmaps and Png with the container's record.
 struct TMultiIconImage {
     int32_t Width = 0;
     int32_t Height = 0; // the real height, never the doubled height of the block header
@@ -40,6 +43,10 @@ struct TMultiIconImage {
     std::shared_ptr<platform::Bitmap> MaskBitmap;
     bool IsPng = false;
     std::shared_ptr<TPngImage> Png;
+    // The data block as it was read: a complete PNG file, or a bitmap block (header with
+    // the doubled height, colour table, colour bits, mask bits). Null for a bitmap image
+    // changed in memory (SetIconSize), which is written from its pixels.
+    std::shared_ptr<const std::vector<uint8_t>> Stored;
 };
 
 // 0 when b is 0; otherwise a / b rounded up when the remainder is positive.
@@ -76,24 +83,35 @@ struct BitmapBlockLayout {
 // `header` must hold at least 40 bytes.
 BitmapBlockLayout MeasureBitmapBlock(const uint8_t* header);
 
-// Fills a bitmap image record from a block in memory: BitsPerPixel, Width, Height,
-// HeaderSize and Header (height field halved, image-size field as in the block), then
-// ColorBitmap/ColorBits and MaskBitmap/MaskBits copied from the block. The other fields
-// (BytesInRes, hotspot, offset) are the caller's. Raises Exception(shortBlockMessage)
-// when the block is shorter than the header says, EOutOfResources (GdiCheck) when a
-// bitmap cannot be made, "Error while allocating icon data" when it has no pixels.
-void ReadBitmapImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size,
+// Takes a bitmap image block from memory without decoding it: BitsPerPixel, Width and
+// Height from its header, IsPng false, Stored a copy of the block as its header measures
+// it. The other fields (BytesInRes, hotspot, offset) are the caller's. Raises
+// Exception(shortBlockMessage) when the block is shorter than the header says, and
+// EOutOfResources "GDI object could not be created." for a size or depth no bitmap can have.
+void TakeBitmapImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size,
                           const char* shortBlockMessage = "Invalid icon format");
-// Fills a PNG image record from a complete PNG (or MNG) file in memory: IsPng and Png,
-// Width, Height and BitsPerPixel as the picture itself has them (ReadPngBitsPerPixel).
-// BytesInRes and the hotspot stay the caller's. Decoder errors (EInvalidGraphic) propagate.
-void ReadPngImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size);
+// Takes a complete PNG file from memory without decoding it: IsPng, Stored a copy of the
+// block, Width, Height and BitsPerPixel as the picture's header chunk gives them (a
+// directory entry may say otherwise). Raises EInvalidGraphic when the block has no PNG
+// header chunk (an MNG file included) or names an empty picture.
+void TakePngImageBlock(TMultiIconImage& image, const uint8_t* block, size_t size);
+// Decodes the pixels of an image from its stored block: Png for a PNG image; Header (its
+// height field halved), ColorBitmap/ColorBits and MaskBitmap/MaskBits for a bitmap image.
+// Does nothing for an image already decoded or without a stored block. Decoder errors
+// (EInvalidGraphic, EOutOfResources, "Error while allocating icon data") propagate.
+void DecodeImagePixels(TMultiIconImage& image);
+// Whether the pixels of the image are at hand.
+bool ImagePixelsDecoded(const TMultiIconImage& image);
+// The image's data block as an icon file or an icon resource holds it: the stored block,
+// or for an image changed in memory its header (doubled height), colour table, colour and
+// mask bits. Null for an empty record.
+std::shared_ptr<const std::vector<uint8_t>> ImageDataBlock(const TMultiIconImage& image);
 
 // Whether LoadFromStream would give at least one image, judged from the stream's
 // structure without decoding a pixel: the header, the directory and each block's sizes
 // as the loader checks them, a PNG image by its header chunk. Probes of arbitrary files
 // (the folder scan) use it; a PNG whose compressed data is damaged passes here and
-// fails when the icon is loaded.
+// gives no pixels when they are decoded.
 bool IconStreamHasImages(Stream& stream);
 
 class TMultiIcon : public TGraphic {
@@ -145,8 +163,16 @@ public:
     // Ignored unless both sides are positive; otherwise stores them and sends Changed.
     void SetPreferredSize(int width, int height);
 
-    // A copy of record i sharing its data; a zeroed record when i is out of range.
+    // A copy of record i sharing its data, with its pixels decoded; a zeroed record when
+    // i is out of range. A picture that cannot be decoded comes back without pixels. The
+    // decoded pixels are kept in the record: like every call, one thread at a time.
     TMultiIconImage GetIconData(int i) const;
+    // What the headers say of image i, for listings: sizes, depth, byte count, IsPng,
+    // hotspot and the stored block, nothing decoded (the pixel fields are empty).
+    TMultiIconImage GetIconInfo(int i) const;
+    // The data block of image i as an icon file holds it (ImageDataBlock); null when i is
+    // out of range or the record is empty.
+    std::shared_ptr<const std::vector<uint8_t>> GetIconBlock(int i) const;
     void GetIconDimensions(int i, int& width, int& height) const;
     int GetIconWidth(int i) const;
     int GetIconHeight(int i) const;
@@ -206,6 +232,9 @@ private:
     void LoadGroup(const ModuleReader& module, const std::string& name, bool cursor,
                    TDecodeBudget* fileBudget);
     void WriteContainer(Stream* stream, bool asCursor);
+    // Record i with its pixels decoded, once: entries that share a stored block share the
+    // decoded picture. A picture that cannot be decoded is left without pixels.
+    const TMultiIconImage& DecodedImage(size_t i) const;
     void LoadImageBlock(Stream& stream, TMultiIconImage& image, TDecodeBudget& budget);
 };
 

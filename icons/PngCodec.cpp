@@ -240,6 +240,22 @@ std::vector<uint8_t> EncodePngRows(int width, int height,
     return output;
 }
 
+size_t PngFileLength(const uint8_t* data, size_t size) {
+    constexpr size_t SignatureBytes = 8, ChunkFrameBytes = 12; // length, type, CRC
+    size_t at = SignatureBytes;
+    while (data != nullptr && size >= at && size - at >= ChunkFrameBytes) {
+        const uint64_t length = (uint64_t{data[at]} << 24) | (uint64_t{data[at + 1]} << 16) |
+                                (uint64_t{data[at + 2]} << 8) | data[at + 3];
+        if (length > size - at - ChunkFrameBytes)
+            break;
+        const bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        at += ChunkFrameBytes + static_cast<size_t>(length);
+        if (end)
+            return at;
+    }
+    return size;
+}
+
 void TPngImage::SaveToFile(const std::string& fileName) const {
     WriteFileBytes(fileName, SaveToBytes());
 }

@@ -45,6 +45,11 @@ private:
     std::vector<uint8_t> stored_;
 };
 
+// The length of the PNG file at the start of `data`: up to the end of its IEND chunk,
+// found by the chunks' lengths without decoding anything; `size` when no IEND chunk ends
+// inside the data. Padding a module stores behind the file is no part of it.
+size_t PngFileLength(const uint8_t* data, size_t size);
+
 // Encodes an 8-bit RGBA PNG file whose rows `fillRow` writes one at a time (width x 4
 // bytes, top down), so that a large picture never has to be held whole. Raises
 // ECompressionError on failure, also when fillRow raises.

@@ -11,6 +11,8 @@
 #include "util/Exceptions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,18 +175,60 @@ void LoadFileIconById(TMultiIcon& icon, const std::string& fileName, const std::
 }
 
 TFileIconLoader::TFileIconLoader() = default;
-TFileIconLoader::~TFileIconLoader() = default;
+
+TFileIconLoader::~TFileIconLoader() {
+    Close();
+}
+
+void TFileIconLoader::Close() {
+    FModule.reset(); // reads through the descriptor: gone before it closes
+    FAnimation.reset();
+    FFirst.clear();
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = -1;
+    FFileName.clear();
+}
+
+void TFileIconLoader::Open(const std::string& fileName) {
+    Close();
+    const int fd = platform::OpenRegularFile(fileName, O_RDONLY);
+    if (fd < 0)
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(),
+                                 platform::OpenErrorText(errno).c_str()));
+    FFd = fd;
+    FFileName = fileName;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(),
+                                 std::strerror(errno)));
+    FSize = static_cast<uint64_t>(info.st_size);
+    FFirst.resize(static_cast<size_t>(std::min<uint64_t>(FirstBytes, FSize)));
+    const ssize_t got = ::pread(fd, FFirst.data(), FFirst.size(), 0);
+    FFirst.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    // An animated cursor's frames are its icons.
+    if (IsAnimatedCursorStart(FFirst)) {
+        if (FSize > MaxAnimatedCursorFile)
+            throw Exception("The animated cursor file is too large");
+        std::vector<uint8_t> bytes(static_cast<size_t>(FSize));
+        const FilePages pages(fd, FSize, FFirst);
+        if (!pages.Read(0, bytes.size(), bytes.data()))
+            throw EReadError("Stream read error");
+        FAnimation = std::make_unique<TAnimatedCursor>(ReadAnimatedCursor(bytes.data(), bytes.size()));
+        return;
+    }
+    FModule = std::make_unique<TModuleIcons>(
+        IsModuleStart(FFirst) ? ModuleReader::FromOpenFile(fd, FSize, FFirst) : nullptr);
+}
 
 void TFileIconLoader::Load(TMultiIcon& icon, const std::string& fileName, int iconIndex) {
     if ((!FModule && !FAnimation) || fileName != FFileName) {
-        FModule.reset();
-        FAnimation.reset();
-        // An animated cursor's frames are its icons.
-        if (IsAnimatedCursorFile(fileName))
-            FAnimation = std::make_unique<TAnimatedCursor>(LoadAnimatedCursor(fileName));
-        else
-            FModule = std::make_unique<TModuleIcons>(fileName);
-        FFileName = fileName;
+        try {
+            Open(fileName);
+        } catch (...) {
+            Close();
+            throw;
+        }
     }
     if (FAnimation) {
         if (iconIndex < 0 || static_cast<size_t>(iconIndex) >= FAnimation->Frames.size())
@@ -201,7 +245,10 @@ void TFileIconLoader::Load(TMultiIcon& icon, const std::string& fileName, int ic
         moduleError = std::current_exception();
     }
     try {
-        icon.LoadFromFile(fileName);
+        // The whole file as an icon file, read through the same open file.
+        const FilePages pages(FFd, FSize, FFirst);
+        PagedStream stream(pages, FSize);
+        icon.LoadFromStream(&stream);
     } catch (const std::exception&) {
         // A module with icons is no icon file: its own error says what went wrong
         // ("Icon too large", "Invalid icon resource"), the icon-file reading's would not.

@@ -54,8 +54,9 @@ void LoadFileIcon(TMultiIcon& icon, const std::string& fileName, int iconIndex);
 // ..." when the module has no such group, and the errors of the load.
 void LoadFileIconById(TMultiIcon& icon, const std::string& fileName, const std::string& id);
 
-// LoadFileIcon for many icons: the module last asked for stays open, so that taking
-// every icon of a file, one after the other, is one pass over it.
+// LoadFileIcon for many icons: the file last asked for stays open, so that taking every
+// icon of a file, one after the other, is one pass over it. The file is opened once: its
+// first bytes, read once, tell an animated cursor from a module or an icon file.
 class TFileIconLoader {
 public:
     TFileIconLoader();
@@ -66,7 +67,14 @@ public:
     void Load(TMultiIcon& icon, const std::string& fileName, int iconIndex);
 
 private:
+    // Opens the file and reads what its first bytes say it is; raises the open's error.
+    void Open(const std::string& fileName);
+    void Close();
+
     std::string FFileName;
+    int FFd = -1; // the open file, read by FModule and for an icon file
+    uint64_t FSize = 0;
+    std::vector<uint8_t> FFirst; // its first bytes
     std::unique_ptr<TModuleIcons> FModule;
     std::unique_ptr<TAnimatedCursor> FAnimation; // when the file is an animated cursor
 };

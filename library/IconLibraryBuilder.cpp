@@ -2,8 +2,8 @@
 
 #include "icons/MultiIcon.h"
 #include "library/FileIcons.h"
+#include "library/IconGroupFill.h"
 #include "library/LibraryLock.h"
-#include "library/PrivateTempFolder.h"
 #include "library/ProgramStorage.h"
 #include "peres/IconGroupResources.h"
 #include "peres/PEResourceModule.h"
@@ -64,15 +64,14 @@ TIconGroupResourceDetails* CreateGroup(TPEResourceModule& module) {
     return CreateEmpty<TIconGroupResourceDetails>(module, 0, module.NextFreeName(IconGroupType));
 }
 
-// Every image of the icon goes into the group, PNG data as PNG data. An image that cannot
-// be stored ends the build with the icon named: a library that lost it silently would
-// report a success it is not.
-void FillGroup(TIconGroupResourceDetails& group, const std::string& iconFile,
-               const TIconSource& source) {
+// Every image of the icon goes into the group, each data block as it was read. An image
+// that cannot be stored ends the build with the icon named: a library that lost it
+// silently would report a success it is not.
+void FillGroup(TIconGroupResourceDetails& group, const TMultiIcon& icon, const TIconSource& source) {
+    const std::string name = Format("%s: icon %d", source.FileName.c_str(), source.IconIndex);
     try {
-        group.ReplaceFromFile(iconFile);
+        FillIconGroupFromIcon(group, icon, name);
     } catch (const EImageNumbersExhausted&) {
-        // Said of the source icon: the scratch file is the build's private business.
         throw EImageNumbersExhausted(
             Format("%s: icon %d cannot be stored in the library: no image numbers are left "
                    "for its images (the highest is 65535)",
@@ -81,15 +80,6 @@ void FillGroup(TIconGroupResourceDetails& group, const std::string& iconFile,
         throw Exception(Format("%s: icon %d cannot be stored in the library: %s",
                                source.FileName.c_str(), source.IconIndex, error.what()));
     }
-}
-
-// The scratch icon lives in the build's private folder and is rewritten for every icon:
-// it needs no temporary file, rename or flush to the disk, which would cost more than
-// the rest of the build.
-// A cursor goes in as an icon: its images are the same bitmaps, only the group type differs.
-void SaveScratchIcon(TMultiIcon& icon, const std::string& iconFile) {
-    FileStream stream(iconFile, FileMode::Create);
-    icon.SaveAsIconToStream(&stream);
 }
 
 } // namespace
@@ -103,10 +93,8 @@ std::vector<TIconSource> EveryIconOf(const std::string& fileName, int iconCount)
 
 int BuildIconLibrary(const TIconLibraryBuild& build) {
     const std::string fileName = LibraryFileName(build.FileName);
-    TPrivateTempFolder tempFolder;
     // Held from reading the library to writing it, so no other writer's icons are lost.
     TLibraryLock lock(fileName, build.OnWaitForLock, build.WhileWaitingForLock);
-    const std::string iconFile = tempFolder.File("temp.ico");
     TPEResourceModule module;
     TMultiIcon icon;
     icon.SetDrawAllImages(false);
@@ -138,10 +126,9 @@ int BuildIconLibrary(const TIconLibraryBuild& build) {
                 continue;
             }
         }
-        SaveScratchIcon(icon, iconFile);
         if (build.GroupCreation == TGroupCreation::AfterSave)
             group = CreateGroup(module);
-        FillGroup(*group, iconFile, source);
+        FillGroup(*group, icon, source);
         ++added;
     }
     progress(build.FileName, build.Sources.size());

@@ -17,8 +17,8 @@ struct TIconSource {
 };
 
 // When each new group is created. The file-list command creates it before the icon is
-// loaded, the icon-view command after the temporary .ico is written; the difference
-// shows only when a load fails and ends the build.
+// loaded, the icon-view command after; the difference shows only when a load fails and
+// ends the build.
 enum class TGroupCreation { BeforeLoad, AfterSave };
 
 // Told the file a build turns to before it reads or writes it, with the icons done so

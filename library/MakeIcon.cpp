@@ -142,7 +142,7 @@ std::vector<Source> IconSources(const TMultiIcon& icon) {
         source.Width = source.Pixels.Width;
         source.Height = source.Pixels.Height;
         if (image.IsPng)
-            source.StoredPng = image.Png->StoredBytes();
+            source.StoredPng = ImageAsPng(image);
         found.emplace_back(image.IsPng ? 32 : image.BitsPerPixel, std::move(source));
     }
     std::stable_sort(found.begin(), found.end(),

@@ -3,8 +3,8 @@
 #include "cursors/AnimatedCursor.h"
 #include "icons/MultiIcon.h"
 #include "library/FileIcons.h"
+#include "library/IconGroupFill.h"
 #include "library/LibraryLock.h"
-#include "library/PrivateTempFolder.h"
 #include "peres/IconGroupResources.h"
 #include "peres/PEResourceModule.h"
 #include "platform/CaseFolding.h"
@@ -80,7 +80,6 @@ void RefuseIconFileWithoutIcons(const std::string& iconFileName) {
 TProgramIconResult SetProgramIcon(const TProgramIconChange& change) {
     RefuseIconFileWithoutIcons(change.IconFileName);
     const std::string fileName = LibraryFileName(change.ProgramFileName);
-    TPrivateTempFolder tempFolder;
     TLibraryLock lock(fileName, change.OnWaitForLock);
 
     TPEResourceModule module;
@@ -93,18 +92,15 @@ TProgramIconResult SetProgramIcon(const TProgramIconChange& change) {
     icon.SetDrawAllImages(false);
     TFileIconLoader loader;
     loader.Load(icon, change.IconFileName, change.IconIndex);
-    const std::string iconFile = tempFolder.File("icon.ico");
-    {
-        FileStream stream(iconFile, FileMode::Create);
-        icon.SaveAsIconToStream(&stream);
-    }
 
     TIconGroupResourceDetails* group = ChosenGroup(module, change);
     const bool newGroup = group == nullptr;
     if (newGroup)
         group = CreateEmpty<TIconGroupResourceDetails>(
             module, 0, change.GroupName.empty() ? FirstGroupName : change.GroupName);
-    group->ReplaceFromFile(iconFile);
+    // The icon's images go in as they were read, straight from memory.
+    FillIconGroupFromIcon(*group, icon,
+                          Format("icon %d of \"%s\"", change.IconIndex, change.IconFileName.c_str()));
     // The loader searches each directory level as sorted: what is new goes to its place,
     // and what the linker ordered keeps its order.
     if (newGroup)

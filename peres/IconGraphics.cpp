@@ -55,9 +55,9 @@ uint8_t EntrySide(int value) {
     return static_cast<uint8_t>(value);
 }
 
-// The directory entry of an image whose data takes `size` bytes. Palette formats up to 4
-// bits give their colour count and bit count 0, deeper ones their bit count. The device
-// and 15-bit formats have no entry.
+// The directory entry of an image whose data takes `size` bytes. Palette bitmaps up to 4
+// bits give their colour count and bit count 0, deeper ones their bit count; a PNG image
+// states its picture's own bit count. The device and 15-bit formats have no entry.
 IconDirectoryEntry EntryOfImage(const TExIconImage& image, uint32_t size) {
     const TPixelFormat format = image.PixelFormat();
     if (format == TPixelFormat::pfDevice || format == TPixelFormat::pf15bit ||
@@ -69,7 +69,7 @@ IconDirectoryEntry EntryOfImage(const TExIconImage& image, uint32_t size) {
     entry.Height = EntrySide(image.Height());
     entry.Colors = IconColorCountByte(bits);
     entry.Planes = 1;
-    entry.BitCount = bits <= 4 ? 0 : static_cast<uint16_t>(bits);
+    entry.BitCount = bits <= 4 && !image.IsPngImage() ? 0 : static_cast<uint16_t>(bits);
     entry.Size = size;
     return entry;
 }

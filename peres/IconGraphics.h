@@ -89,6 +89,8 @@ public:
     // bits) the picture's own depth, set after the format.
     int BitCount() const { return FPngBitCount != 0 ? FPngBitCount : PixelFormatBits(FPixelFormat); }
     void SetPngBitCount(int bits) { FPngBitCount = bits; }
+    // A PNG-compressed image (its data a PNG file).
+    bool IsPngImage() const { return FPngBitCount != 0; }
 
     // The resource-format bytes: for a cursor the hot spot x, y (16 bits each), then
     // BITMAPINFOHEADER, colour table or masks, XOR bitmap, AND mask.

@@ -375,15 +375,29 @@ void TIconCursorGroupResourceDetails::ReplaceFromFile(const std::string& fileNam
         PrepareForRemoval();
         throw;
     }
+    std::vector<TGroupImage> images;
+    for (int i = 0; i < graphic->ImageCount(); ++i) {
+        const TExIconImage& image = graphic->Image(i);
+        const std::vector<uint8_t>& bytes = image.ResourceData().Bytes();
+        images.push_back({image.Width(), image.Height(), image.BitCount(), bytes.data(), bytes.size()});
+    }
+    ReplaceImages(images, "\"" + fileName + "\"");
+}
+
+void TIconCursorGroupResourceDetails::ReplaceImages(const std::vector<TGroupImage>& images,
+                                                    const std::string& source) {
+    if (Owner() == nullptr)
+        throw Exception("The group is not part of a resource module");
     // Every new image number is checked before anything changes: the new images are
     // numbered on from the highest number that stays.
+    const auto count = static_cast<int64_t>(images.size());
     const int64_t first = HighestImageNumber(ImagesLeavingWithUs()) + 1;
-    const int64_t last = first + graphic->ImageCount() - 1;
-    if (graphic->ImageCount() > 0 && last > kHighestImageId)
+    const int64_t last = first + count - 1;
+    if (count > 0 && last > kHighestImageId)
         throw EImageNumbersExhausted(
-            Format("No free image numbers for the %d images of \"%s\": they would need "
+            Format("No free image numbers for the %lld images of %s: they would need "
                    "numbers %lld to %lld, above %lld",
-                   graphic->ImageCount(), fileName.c_str(), static_cast<long long>(first),
+                   static_cast<long long>(count), source.c_str(), static_cast<long long>(first),
                    static_cast<long long>(last), static_cast<long long>(kHighestImageId)));
     PrepareForRemoval();
 
@@ -394,21 +408,19 @@ void TIconCursorGroupResourceDetails::ReplaceFromFile(const std::string& fileNam
         TIconCursorGroupResourceDetails& Group;
         ~EntriesNote() { Group.NoteEntriesChanged(); }
     } note{*this};
-    WriteHeader(static_cast<uint16_t>(graphic->ImageCount()));
-    for (int i = 0; i < graphic->ImageCount(); ++i) {
-        const TExIconImage& image = graphic->Image(i);
-        const std::vector<uint8_t>& bytes = image.ResourceData().Bytes();
-        WriteEntryHead(image.Width(), image.Height(), image.BitCount(),
-                       static_cast<uint32_t>(bytes.size()));
-
-        const std::string name = std::to_string(first + i);
+    WriteHeader(static_cast<uint16_t>(count));
+    for (size_t i = 0; i < images.size(); ++i) {
+        const TGroupImage& image = images[i];
+        WriteEntryHead(image.Width, image.Height, image.BitCount, static_cast<uint32_t>(image.Size));
+        const int64_t number = first + static_cast<int64_t>(i);
+        const std::string name = std::to_string(number);
         if (IsIconGroup())
             owner.Append(CreateWithData<TIconResourceDetails>(&owner, Language(), name, imageType,
-                                                              bytes.size(), bytes.data()));
+                                                              image.Size, image.Data));
         else
             owner.Append(CreateWithData<TCursorResourceDetails>(&owner, Language(), name, imageType,
-                                                                bytes.size(), bytes.data()));
-        Data().WriteU16(static_cast<uint16_t>(first + i));
+                                                                image.Size, image.Data));
+        Data().WriteU16(static_cast<uint16_t>(number));
     }
     Data().SetPosition(0);
 }

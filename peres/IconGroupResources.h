@@ -2,8 +2,8 @@
 // Icon and cursor group resources (types 14 and 12) and their image resources (types 3
 // and 1), kept consistent inside a resource module:
 //  - a new group (CreateEmpty) creates its first, default image;
-//  - ReplaceFromFile swaps all images of a group for those of an .ico / .cur file, under
-//    fresh numeric names;
+//  - ReplaceFromFile swaps all images of a group for those of an .ico / .cur file, and
+//    ReplaceImages for images given in memory, under fresh numeric names;
 //  - removing a group (the module's RemoveAt) removes its images first;
 //  - removing an image takes it out of its group, and the group goes with its last image.
 //
@@ -12,8 +12,8 @@
 //   // add one icon as a new group with the next free number (language 0, neutral);
 //   // the group appends itself to the module with one default image
 //   auto* group = CreateEmpty<TIconGroupResourceDetails>(module, 0, module.NextFreeName("14"));
-//   // swap the default image for the file's images; on an error the group stays, empty
-//   group->ReplaceFromFile("/tmp/.../temp.ico");
+//   // swap the default image for the icon's images (their bytes as they are)
+//   group->ReplaceImages(images, "icon 3 of shell32.dll");
 //
 //   // remove an icon with all its images
 //   module.RemoveAt(module.IndexOf(group));
@@ -38,6 +38,16 @@ class TIconCursorResourceDetails;
 // Raised before the group or the module is changed.
 class EImageNumbersExhausted : public Exception {
     using Exception::Exception;
+};
+
+// One image as a group takes it: what its entry states, and its resource-format data (an
+// icon's PNG file or bitmap block; a cursor's hot spot first), which stays the caller's.
+struct TGroupImage {
+    int Width = 0; // as the entry holds it: in an icon group a byte, 0 for 256 and more
+    int Height = 0;
+    int BitCount = 0;
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
 };
 
 // Group data: reserved (16 bits, 0), kind (1 icon, 2 cursor), entry count (16 bits),
@@ -72,6 +82,10 @@ public:
     // is then left with no entries. Image numbers above 65535 raise
     // EImageNumbersExhausted with the group and the owner unchanged. Needs an owner.
     void ReplaceFromFile(const std::string& fileName);
+    // Replaces all images with these, their data copied byte for byte, numbered as
+    // ReplaceFromFile numbers them; `source` names them when the numbers run out
+    // (EImageNumbersExhausted, with the group and the owner unchanged). Needs an owner.
+    void ReplaceImages(const std::vector<TGroupImage>& images, const std::string& source);
 
     bool Clearing() const { return FClearing; }
     // "3" for an icon group, "1" for a cursor group (the group's type minus 11).

@@ -1,4 +1,5 @@
 #include "icons/IconImageRgba.h"
+#include "tests/CraftedFiles.h"
 #include "tests/icons/IconTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,25 @@ TEST(IconImageRgba, PngImageGivesItsDecodedPixels) {
     const RgbaImage image = IconImageToRgba(png);
     EXPECT_EQ(image.Width, 256);
     EXPECT_EQ(image.Pixels, png.Png->Pixels());
+}
+
+// A block that a module padded behind the PNG file: the .ico keeps the whole block, the
+// PNG file ends with its IEND chunk, and neither is decoded for it.
+TEST(IconImageRgba, PngFileEndsWithItsEndChunkWhateverFollows) {
+    const std::vector<uint8_t> png = ReadFileBytes(std::string(PICTAVO_FIXTURES) +
+                                                   "/icons/png-palette-trns.png");
+    ASSERT_EQ(PngFileLength(png.data(), png.size()), png.size());
+    std::vector<uint8_t> padded = png;
+    padded.insert(padded.end(), {0, 0, 0});
+    EXPECT_EQ(PngFileLength(padded.data(), padded.size()), png.size());
+    EXPECT_EQ(PngFileLength(png.data(), png.size() - 1), png.size() - 1); // no whole IEND
+
+    TMultiIcon icon;
+    LoadBytes(icon, crafted::IconFileOfPngs({padded}));
+    EXPECT_EQ(ImageAsPng(icon.GetIconInfo(0)), png);
+    const std::vector<uint8_t> saved = SaveBytes(icon);
+    EXPECT_EQ(std::vector<uint8_t>(saved.end() - static_cast<ptrdiff_t>(padded.size()), saved.end()),
+              padded);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "IconTestSupport.h"
 #include "tests/CraftedFiles.h"
 
+#include "icons/IconImageRgba.h"
 #include "icons/MultiIcon.h"
 #include "util/Exceptions.h"
 
@@ -78,7 +79,16 @@ TEST(IconStream, WritesColourCountsAndDoubledHeaderHeight) {
     EXPECT_EQ(icon.GetIconHeight(1), 32);
 }
 
-TEST(IconStream, PngImageIsReencodedAndLaterOffsetsMove) {
+// The block of entry i of an icon file, as its entry places it.
+std::vector<uint8_t> BlockOf(const std::vector<uint8_t>& file, size_t i) {
+    const uint8_t* entry = file.data() + 6 + 16 * i;
+    const uint32_t size = LoadU32(entry + 8), offset = LoadU32(entry + 12);
+    return {file.begin() + offset, file.begin() + offset + size};
+}
+
+// A PNG image is the author's file: written back as it was read, never decoded and
+// encoded again, and the bitmap beside it too.
+TEST(IconStream, PngImageIsWrittenAsItWasRead) {
     const std::vector<uint8_t> original = FixtureBytes("png256.ico");
     TMultiIcon icon;
     LoadBytes(icon, original);
@@ -87,33 +97,27 @@ TEST(IconStream, PngImageIsReencodedAndLaterOffsetsMove) {
     EXPECT_TRUE(png.IsPng);
     EXPECT_EQ(png.Width, 256);
     EXPECT_EQ(png.Height, 256);
-    const int32_t oldLength = png.BytesInRes;
-    EXPECT_EQ(static_cast<uint32_t>(oldLength), LoadU32(original.data() + 6 + 8));
+    EXPECT_EQ(static_cast<uint32_t>(png.BytesInRes), LoadU32(original.data() + 6 + 8));
     ASSERT_NE(png.Png, nullptr);
     EXPECT_EQ(png.Png->Width(), 256);
 
     const std::vector<uint8_t> saved = SaveBytes(icon);
-    const int32_t newLength = icon.GetIconData(0).BytesInRes;
-    EXPECT_NE(newLength, oldLength);
-    EXPECT_EQ(LoadU32(saved.data() + 6 + 8), static_cast<uint32_t>(newLength));
+    EXPECT_EQ(BlockOf(saved, 0), BlockOf(original, 0));
+    EXPECT_EQ(BlockOf(saved, 1), BlockOf(original, 1));
     EXPECT_EQ(saved[6], 0); // 256 is written as 0
     EXPECT_EQ(LoadU16(saved.data() + 6 + 4), 1);
-    EXPECT_EQ(LoadU16(saved.data() + 6 + 6), 32);
-    EXPECT_EQ(LoadU32(saved.data() + 22 + 12),
-              LoadU32(original.data() + 22 + 12) + (newLength - oldLength));
+    EXPECT_EQ(LoadU16(saved.data() + 6 + 6), png.BitsPerPixel);
+    EXPECT_EQ(icon.GetIconData(0).BytesInRes, png.BytesInRes);
 
     TMultiIcon reloaded;
     LoadBytes(reloaded, saved);
     ASSERT_EQ(reloaded.IconCount(), 2);
     EXPECT_EQ(reloaded.GetIconData(0).Png->Pixels(), png.Png->Pixels());
-    const TMultiIconImage bitmap = reloaded.GetIconData(1);
-    EXPECT_EQ(std::vector<uint8_t>(bitmap.ColorBits, bitmap.ColorBits + bitmap.ColorBitsSize),
-              std::vector<uint8_t>(icon.GetIconData(1).ColorBits,
-                                   icon.GetIconData(1).ColorBits + bitmap.ColorBitsSize));
+    EXPECT_EQ(SaveBytes(reloaded), saved);
 }
 
 // A PNG image's bit count is the picture's own depth, whatever its entry says; a saved
-// file states the depth of the picture it writes (always RGBA).
+// file states it too.
 TEST(IconStream, PngImageStatesThePicturesOwnDepth) {
     for (const auto& [name, ownBits] : {std::pair{"png-gray1.png", 1},
                                         {"png-palette-trns.png", 8},
@@ -126,13 +130,39 @@ TEST(IconStream, PngImageStatesThePicturesOwnDepth) {
         EXPECT_EQ(ReadPngBitsPerPixel(png.data(), png.size()), ownBits);
         TMultiIcon icon;
         LoadBytes(icon, crafted::IconFileOfPngs({png}, 8));
-        EXPECT_EQ(icon.GetIconData(0).BitsPerPixel, ownBits);
+        EXPECT_EQ(icon.GetIconInfo(0).BitsPerPixel, ownBits);
         const std::vector<uint8_t> saved = SaveBytes(icon);
-        EXPECT_EQ(LoadU16(saved.data() + 6 + 6), 32);
-        EXPECT_EQ(icon.GetIconData(0).BitsPerPixel, 32);
+        EXPECT_EQ(LoadU16(saved.data() + 6 + 6), ownBits);
+        EXPECT_EQ(BlockOf(saved, 0), png);
+        EXPECT_EQ(icon.GetIconData(0).BitsPerPixel, ownBits);
     }
     const uint8_t notPng[26] = {};
     EXPECT_EQ(ReadPngBitsPerPixel(notPng, sizeof notPng), 0);
+}
+
+// Loading reads the headers only: a PNG whose compressed data is damaged loads, lists
+// and is written back as it is; it has no pixels when they are asked for, and the
+// decoder says why when they are needed.
+TEST(IconStream, LoadingDecodesNothingAndPixelsComeWhenAsked) {
+    std::vector<uint8_t> png = FixtureBytes("png-rgba-interlaced.png");
+    png[png.size() - 20] ^= 0xFF; // inside the last data chunk, or its checksum
+    const std::vector<uint8_t> bitmap = test::MakeBitmapBlock(test::BlockRecipe{});
+    std::vector<uint8_t> file = crafted::IconFileOfPngs({png, bitmap}, 8);
+    TMultiIcon icon;
+    LoadBytes(icon, file);
+    ASSERT_EQ(icon.IconCount(), 2);
+    const TMultiIconImage info = icon.GetIconInfo(0);
+    EXPECT_TRUE(info.IsPng);
+    EXPECT_EQ(info.BitsPerPixel, 32);
+    EXPECT_EQ(info.Png, nullptr);
+    EXPECT_EQ(icon.GetIconInfo(1).BitsPerPixel, 4);
+    EXPECT_EQ(icon.GetIconInfo(1).ColorBitmap, nullptr);
+    EXPECT_EQ(BlockOf(SaveBytes(icon), 0), png);
+
+    EXPECT_EQ(icon.GetIconData(0).Png, nullptr);
+    EXPECT_THROW(IconImageToRgba(icon.GetIconData(0)), EInvalidGraphic);
+    EXPECT_NE(icon.GetIconData(1).ColorBitmap, nullptr);
+    EXPECT_EQ(IconImageToRgba(icon.GetIconInfo(1)).Width, 16); // decoded when needed
 }
 
 TEST(IconStream, EightBitBlockWithSixteenColoursIsInvalid) {

@@ -295,10 +295,11 @@ TEST_F(IconLibraryBuilder, NoSourcesWritesTheTemplateAlone) {
     ExpectValidChecksum(library);
 }
 
-TEST_F(IconLibraryBuilder, TemporaryIconFileStaysInAPrivateFolderThatIsRemoved) {
+// The icons go from memory into the library: nothing is written to the temporary
+// folder, and a link planted there at a fixed name is never followed.
+TEST_F(IconLibraryBuilder, BuildWritesNothingToTheTemporaryFolder) {
     const std::string tmp = folder.Path() + "tmp/";
     ASSERT_EQ(::mkdir(tmp.c_str(), 0755), 0);
-    // A link planted at the fixed name in the shared folder must not be followed.
     const std::string victim = folder.Path() + "victim.txt";
     const std::vector<uint8_t> victimBytes = {'k', 'e', 'e', 'p'};
     MemoryStream(victimBytes).SaveToFile(victim);
@@ -313,14 +314,12 @@ TEST_F(IconLibraryBuilder, TemporaryIconFileStaysInAPrivateFolderThatIsRemoved) 
     ::unlink((tmp + "temp.ico").c_str());
     ::rmdir(tmp.c_str());
     ::unlink(victim.c_str());
-}
 
-// A temporary folder where nothing can be made (even by root). A TMPDIR that names no
-// folder is not that: /tmp stands in for it.
-TEST_F(IconLibraryBuilder, UnusableTemporaryFolderEndsTheBuildBeforeWriting) {
-    TempFolderOverride override("/proc/");
-    EXPECT_THROW(BuildLibraryFromList(library, twoIcons, false), EFCreateError);
-    EXPECT_FALSE(Exists(library));
+    // A temporary folder where nothing can be made (even by root) does not matter.
+    const std::string second = folder.Path() + "second.icl";
+    TempFolderOverride unusable("/proc/");
+    EXPECT_EQ(BuildLibraryFromList(second, twoIcons, false), 2);
+    ExpectLibraryHolds(second, twoIcons);
 }
 
 TEST(PrivateTempFolder, IsOwnerOnlyAndRemovedWithItsFiles) {

@@ -150,8 +150,8 @@ TEST_F(LibrarySafety, WritersOfOneLibraryAtOnceLoseNoIcons) {
     EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"lib.icl", "lib.~icl"}));
 }
 
-// The build waits for the lock that this test holds, with its temporary folder made;
-// a SIGTERM then must remove that folder and leave the library as it was.
+// The build waits for the lock that this test holds; a SIGTERM then must leave the
+// library as it was and nothing in the temporary folder (the build writes nothing there).
 TEST_F(LibrarySafety, ATerminatedBuildLeavesNoTemporaryFilesAndTheLibraryAsItWas) {
     const std::string library = dir + "lib.icl";
     ASSERT_EQ(RunCli({"build", library, ico}).Status, 0);
@@ -162,9 +162,9 @@ TEST_F(LibrarySafety, ATerminatedBuildLeavesNoTemporaryFilesAndTheLibraryAsItWas
     auto lock = std::make_unique<TLibraryLock>(library);
     const pid_t pid =
         SpawnCli({"build", library, "--update", dll}, [&] { ::setenv("TMPDIR", tmp.c_str(), 1); });
-    for (int i = 0; i < 1000 && FolderEntries(tmp).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(FolderEntries(tmp).size(), 1u);
+    // Waiting for the lock, the build has read its sources: time enough to get there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(FolderEntries(tmp).empty());
     ::kill(pid, SIGTERM);
     EXPECT_EQ(WaitFor(pid), 128 + SIGTERM);
     lock.reset();

@@ -127,6 +127,15 @@ class TableTest(unittest.TestCase):
                 icon.ico()  # saving the icon leaves what it gives alone
                 self.assertEqual(icon.png(256), stored)
 
+    def test_images_are_listed_from_their_headers(self):
+        png = blank_png(64, 48)
+        at = png.index(b"IDAT") + 4
+        damaged = png[:at] + bytes(len(png) - at - 12) + png[-12:]  # pixels gone, IEND kept
+        with pictavo.open(icon_file_of_pngs([damaged])) as file:
+            (icon,) = file.icons
+            self.assertEqual([(i.width, i.height, i.is_png) for i in icon.images],
+                             [(64, 48, True)])
+
     def test_bytes_open_as_the_file_does(self):
         for name in ("pe/icons32.dll", "ne/icons16.dll", "pe/one.ico"):
             with self.subTest(name=name):
