@@ -87,7 +87,9 @@ private slots:
 
     void buildingALibraryOfManyFilesLeavesTheWindowAnswering() {
         QTemporaryDir folder;
-        for (int i = 0; i < 150; ++i)
+        // Enough files that copying their stored pictures still takes longer than the
+        // progress dialog waits.
+        for (int i = 0; i < 1500; ++i)
             QFile::copy(QString(PICTAVO_FIXTURES) + "/pe/icons32.dll",
                         folder.filePath(QString("lib%1.dll").arg(i)));
         Twnd_pictavo_Main window;
