@@ -21,14 +21,15 @@ install: build
 run: build
 	scripts/run-window
 
-# `make deb`: pictavo_VERSION_amd64.deb (CPack), checked with lintian.
+# `make deb`: the pictavo, libpictavo1, libpictavo-dev and python3-pictavo packages (CPack),
+# each checked with lintian.
 deb: deps
 	@scripts/install-deps package
 	cmake -S . -B build-deb $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
-	cp build-deb/pictavo_*.deb .
-	lintian --fail-on error pictavo_*.deb
+	cp build-deb/pictavo_*.deb build-deb/libpictavo*.deb build-deb/python3-pictavo_*.deb .
+	lintian --fail-on error pictavo_*.deb libpictavo*.deb python3-pictavo_*.deb
 
 test: deps
 	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPICTAVO_SANITIZE=ON -DPICTAVO_TESTS=ON

@@ -31,6 +31,9 @@ set(CPACK_COMPONENTS_ALL Unspecified libpictavo libpictavo-dev python3-pictavo)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME pictavo)
 set(CPACK_DEBIAN_LIBPICTAVO_PACKAGE_NAME libpictavo1)
 set(CPACK_DEBIAN_LIBPICTAVO_PACKAGE_SECTION libs)
+# Programs built against the library depend on its package; ldconfig runs by trigger.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_LIBPICTAVO_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/deb-libpictavo1/triggers)
 set(CPACK_COMPONENT_LIBPICTAVO_DESCRIPTION
     "Pictavo's core as a C library\n\
 libpictavo reads the icons of Windows programs, icon libraries, icon and\n\
