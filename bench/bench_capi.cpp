@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -135,15 +136,17 @@ void BM_LargeProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeProgram)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// Every file of the corpus, `rounds` times, split over `threads` threads.
+// Every file of the corpus, `rounds` times, shared by `threads` threads: each takes the
+// next file when it is done, so that a few large files do not leave one thread idle.
 double CorpusSeconds(const std::vector<std::string>& files, int threads, int rounds) {
     const auto start = Clock::now();
+    std::atomic<size_t> next{0};
+    const size_t total = files.size() * static_cast<size_t>(rounds);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            for (int r = 0; r < rounds; ++r)
-                for (size_t i = static_cast<size_t>(t); i < files.size(); i += threads)
-                    benchmark::DoNotOptimize(BestPng(files[i], 128));
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < total; i = next++)
+                benchmark::DoNotOptimize(BestPng(files[i % files.size()], 128));
         });
     for (std::thread& worker : workers)
         worker.join();
