@@ -21,40 +21,53 @@ thread_local std::string lastError;
 
 } // namespace
 
-int Fail(int code, const std::string& message) {
+int Fail(int code, std::string_view message) noexcept {
     try {
-        lastError = message;
+        lastError.assign(message);
     } catch (...) {
         lastError.clear();
     }
     return code;
 }
 
-void ClearLastError() {
+void ClearLastError() noexcept {
     lastError.clear();
 }
 
-int Guarded(const std::string& subject, const std::function<int()>& body) {
+namespace {
+
+// The message naming the subject; the message alone when there is no memory for more.
+int FailAbout(int code, std::string_view subject, const char* message) noexcept {
     try {
-        ClearLastError();
-        return body();
+        lastError = FileErrorText(std::string(subject), message);
+    } catch (...) {
+        Fail(code, message);
+    }
+    return code;
+}
+
+} // namespace
+
+int FailWithCurrentException(std::string_view subject) noexcept {
+    try {
+        throw;
     } catch (const EFileUnreadable& failure) {
         const int error = failure.Error();
-        Fail(PICTAVO_E_IO, FileErrorText(subject, failure.what()));
+        FailAbout(PICTAVO_E_IO, subject, failure.what());
         errno = error; // the caller may ask why, as after a failed open()
         return PICTAVO_E_IO;
     } catch (const ENotIconFile& failure) {
-        return Fail(PICTAVO_E_FORMAT, FileErrorText(subject, failure.what()));
+        return FailAbout(PICTAVO_E_FORMAT, subject, failure.what());
     } catch (const EDecodeLimit& failure) {
-        return Fail(PICTAVO_E_LIMIT, FileErrorText(subject, failure.what()));
+        return FailAbout(PICTAVO_E_LIMIT, subject, failure.what());
     } catch (const std::bad_alloc&) {
-        return Fail(PICTAVO_E_NOMEM, FileErrorText(subject, "out of memory"));
+        return FailAbout(PICTAVO_E_NOMEM, subject, "out of memory");
     } catch (const EOutOfResources& failure) {
-        return Fail(PICTAVO_E_NOMEM, FileErrorText(subject, failure.what()));
+        return FailAbout(PICTAVO_E_NOMEM, subject, failure.what());
     } catch (const std::exception& failure) {
-        return Fail(PICTAVO_E_DAMAGED, FileErrorText(subject, failure.what()));
+        return FailAbout(PICTAVO_E_DAMAGED, subject, failure.what());
     } catch (...) {
-        return Fail(PICTAVO_E_DAMAGED, FileErrorText(subject, "unknown error"));
+        return FailAbout(PICTAVO_E_DAMAGED, subject, "unknown error");
     }
 }
 
